@@ -1,0 +1,36 @@
+#include "ks/foundation/exception.h"
+
+#include <iostream>
+
+namespace ks {
+
+exception::exception(const std::string& message_)
+    : message(message_)
+{
+    std::cerr << message << std::endl;
+}
+
+exception::~exception() = default;
+
+const char* exception::what() const noexcept
+{
+    return message.c_str();
+}
+
+void assert_condition(bool condition, const char* file, int line, const char* function, const char* expression)
+{
+    if (condition)
+        return;
+    std::string text = "assert \"";
+    text += expression;
+    text += "\" failed at ";
+    text += file;
+    text += ':';
+    text += std::to_string(line);
+    text += " in ";
+    text += function;
+    text += '\n';
+    throw text;
+}
+
+} // namespace ks
