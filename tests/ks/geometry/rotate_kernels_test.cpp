@@ -1,3 +1,4 @@
+#include "ks/foundation/simd_availability.h"
 #include "ks/geometry/rotate_kernels.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using ks::rotation::kernel_arguments;
 
 bool avx2_usable()
 {
-    return __builtin_cpu_supports("avx2");
+    return simd_availability::instance().avx2;
 }
 
 struct plain {
