@@ -2,8 +2,7 @@
 
 #include "development/development_kernel_colour.h"
 #include "development/development_state.h"
-
-#include <QtGlobal>
+#include "ks/foundation/simd_availability.h"
 
 #include <algorithm>
 #include <atomic>
@@ -65,13 +64,7 @@ void development_kernel::set_vector_path_allowed(bool allowed)
 
 bool development_kernel::vector_path_active()
 {
-    static const bool available = [] {
-        if (qEnvironmentVariableIntValue("HALVARO_DISABLE_AVX2") == 1)
-            return false;
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return vector_path_allowed && available;
+    return vector_path_allowed && simd_availability::instance().avx2;
 }
 
 void development_kernel::prepare(const development_state& state, bool final_output, bool develop, int output_width)
