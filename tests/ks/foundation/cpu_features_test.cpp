@@ -1,6 +1,7 @@
 #include "ks/foundation/cpu_x86.h"
 #include "ks/foundation/processor_check.h"
 #include "ks/foundation/simd_availability.h"
+#include "ks/foundation/simd_debug.h"
 
 #include <gtest/gtest.h>
 
@@ -149,4 +150,17 @@ TEST(simd_availability, this_build_host_can_run_the_program)
 {
     EXPECT_EQ(ks::processor_support_problem(simd_availability::instance()), "");
     EXPECT_TRUE(ks::check_processor_support());
+}
+
+TEST(simd_debug, register_text)
+{
+    __m128i lanes = _mm_setr_epi32(1, 2, 3, 4);
+    EXPECT_EQ(ks::stringify_m128i(lanes), "0x01000000,0x02000000,0x03000000,0x04000000 1,2,3,4");
+    EXPECT_EQ(ks::stringify_m128i("v", _mm_setr_epi32(-1, 0xAB, 0, 0)), "v: 0xFFFFFFFF,0xAB000000,0x00000000,0x00000000 4294967295,171,0,0 ");
+    alignas(32) uint32_t wide[8] = {1, 2, 3, 4, 5, 6, 7, 0x10203040};
+    __m256i wide_vector;
+    std::memcpy(&wide_vector, wide, 32);
+    EXPECT_EQ(ks::stringify_m256i(wide_vector),
+              "0x01000000,0x02000000,0x03000000,0x04000000,0x05000000,0x06000000,0x07000000,0x40302010 "
+              "1,2,3,4,5,6,7,270544960");
 }
