@@ -1,11 +1,11 @@
 // Box blur passes with 256-bit AVX2 instructions.
 #include "ks/filters/box_blur_passes.h"
+#include "ks/filters/avx2_byte_gather.h"
 #include "ks/filters/box_blur_pixel_lanes.h"
 #include "ks/filters/window_walk.h"
 
 #include <immintrin.h>
 
-#include <climits>
 #include <cstdint>
 
 namespace ks {
@@ -119,42 +119,8 @@ void columns(const byte_plane& in, const byte_plane& out, int x1, int x2, int r,
         walk_columns(in, out, (x1 + block) * bpp, (n - block) * bpp, r, tail_rule);
 }
 
-// Eight rows of a one-byte row pass, one row per lane; the samples of a column are gathered
-// from the eight rows at once.
-class byte_row_gather {
-public:
-    byte_row_gather(const byte_plane& plane)
-        : width(plane.width)
-        , stride(plane.stride)
-        , gather(plane.width >= 4 && plane.stride <= INT_MAX / 8)
-        , offsets(_mm256_setr_epi32(0, int(stride), int(2 * stride), int(3 * stride), int(4 * stride),
-                                    int(5 * stride), int(6 * stride), int(7 * stride)))
-    {
-    }
-
-    // Byte x of the eight rows starting at `rows`, each in its own lane.
-    __m256i column(const uint8_t* rows, int x) const
-    {
-        if (gather) {
-            // Each lane gathers the 4 bytes ending at byte x, or the row's first 4 near its start,
-            // so no read leaves the row.
-            if (x >= 3)
-                return _mm256_srli_epi32(_mm256_i32gather_epi32(reinterpret_cast<const int*>(rows + x - 3), offsets, 1), 24);
-            __m256i first = _mm256_i32gather_epi32(reinterpret_cast<const int*>(rows), offsets, 1);
-            return _mm256_and_si256(_mm256_srl_epi32(first, _mm_cvtsi32_si128(8 * x)), _mm256_set1_epi32(0xFF));
-        }
-        return _mm256_setr_epi32(rows[x], rows[stride + x], rows[2 * stride + x], rows[3 * stride + x], rows[4 * stride + x],
-                                 rows[5 * stride + x], rows[6 * stride + x], rows[7 * stride + x]);
-    }
-
-private:
-    int width;
-    std::ptrdiff_t stride;
-    bool gather;
-    __m256i offsets;
-};
-
-void row_group_bpp1(const byte_plane& in, const byte_plane& out, int y, int r, const byte_row_gather& gather)
+// Eight rows of the one-byte row pass, one row per lane, rule R.
+void row_group_bpp1(const byte_plane& in, const byte_plane& out, int y, int r, const row_gather& gather)
 {
     int w = in.width;
     int last = w - 1;
@@ -169,13 +135,13 @@ void row_group_bpp1(const byte_plane& in, const byte_plane& out, int y, int r, c
     for (int x = 0; x < w; ++x) {
         int enter = x + r > last ? last : x + r;
         int leave = x - r < 0 ? 0 : x - r;
-        sum = _mm256_add_epi32(sum, gather.column(rows, enter));
+        sum = _mm256_add_epi32(sum, gather.byte_column(rows, enter));
         __m256i v = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(sum), reciprocal));
         v = _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), _mm256_set1_epi32(255));
         _mm256_store_si256(reinterpret_cast<__m256i*>(result), v);
         for (int k = 0; k < 8; ++k)
             dst[k * out.stride + x] = uint8_t(result[k]);
-        sum = _mm256_sub_epi32(sum, gather.column(rows, leave));
+        sum = _mm256_sub_epi32(sum, gather.byte_column(rows, leave));
     }
 }
 
@@ -196,7 +162,7 @@ void blur_box_rows_bpp1_avx2(const byte_plane& in, const byte_plane& out, int y1
 {
     if (in.width <= 0 || y2 < y1)
         return;
-    byte_row_gather gather(in);
+    row_gather gather(in);
     int bound = blur_box_row_group_bound(y2);
     int y = y1;
     for (; y <= bound; y += 8)

@@ -1,4 +1,4 @@
-#include "filter_reference.h"
+#include "pass_support.h"
 #include "ks/filters/box_blur_passes.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +8,6 @@
 namespace {
 
 using namespace filter_reference;
-
-bool has_avx2()
-{
-    return __builtin_cpu_supports("avx2");
-}
 
 struct pass_functions {
     void (*rows)(const ks::byte_plane&, const ks::byte_plane&, int, int, int);
@@ -28,23 +23,11 @@ pass_functions passes(family f, int bpp)
                     : pass_functions{ks::blur_box_rows_bpp1_avx2, ks::blur_box_columns_bpp1_avx2};
 }
 
-ks::byte_plane plane(image& img)
-{
-    return {img.bytes.data(), img.width, img.height, std::ptrdiff_t(img.width) * img.bpp};
-}
-
 // Runs the passes band by band, as the band runner would with `bands` bands.
 image run(const image& src, int r, family f, int bands, bool rows = true, bool columns = true)
 {
-    image in = src, temp = src, out = src;
     pass_functions p = passes(f, src.bpp);
-    if (rows)
-        for (band b : cut(src.height, bands))
-            p.rows(plane(in), plane(temp), b.first, b.last, r);
-    if (columns)
-        for (band b : cut(src.width, bands))
-            p.columns(plane(temp), plane(out), b.first, b.last, r);
-    return columns ? out : temp;
+    return run_passes(src, r, bands, rows ? p.rows : nullptr, columns ? p.columns : nullptr);
 }
 
 struct layout_case {

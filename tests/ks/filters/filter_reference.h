@@ -1,6 +1,7 @@
 #pragma once
 // An independent model of the separable filters for the tests: windows summed by brute force,
 // the three rounding rules, and which pixels each kernel family computes in vector lanes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -140,6 +141,101 @@ inline image box_blur(const image& src, int r, family f, int bands, bool rows = 
                 }
     }
     return out;
+}
+
+// Transparent-neighbourhood blur, four-byte form: the alpha of a non-transparent pixel from
+// its window, rounded in lanes and truncated elsewhere; colour bytes carried through.
+inline int alpha_value(int s, int r, bool lane)
+{
+    int f = 255 * (2 * r + 1);
+    int g = int(0.5f * float(f));
+    float k = 255.0f / float(f - g);
+    float product = float(s - g) * k;
+    return clamp(lane ? int(std::nearbyint(product)) : int(product), 0, 255);
+}
+
+inline image transparent_blur_bpp4(const image& src, int r, family f, int bands)
+{
+    image temp = src;
+    for (band b : cut(src.height, bands))
+        for (int y = b.first; y <= b.last; ++y) {
+            std::vector<int> line(src.width);
+            for (int x = 0; x < src.width; ++x)
+                line[x] = src.at(x, y, 3);
+            bool lane = f == family::avx2 && in_row_group(y, b.first, transparent_row_bound(b.last));
+            for (int x = 0; x < src.width; ++x)
+                temp.at(x, y, 3) = uint8_t(line[x] == 0 ? 0 : alpha_value(window_sum(line, x, r), r, lane));
+        }
+    image out = temp;
+    for (band b : cut(src.width, bands))
+        for (int x = b.first; x <= b.last; ++x) {
+            std::vector<int> line(src.height);
+            for (int y = 0; y < src.height; ++y)
+                line[y] = temp.at(x, y, 3);
+            bool lane = x - b.first < column_block(f, b.last - b.first + 1);
+            for (int y = 0; y < src.height; ++y)
+                out.at(x, y, 3) = uint8_t(line[y] == 0 ? 0 : alpha_value(window_sum(line, y, r), r, lane));
+        }
+    return out;
+}
+
+// One-byte form: the window mean in rows, the half-point rule in columns, both truncated.
+inline image transparent_blur_bpp1(const image& src, int r)
+{
+    int f = 255 * (2 * r + 1);
+    float k1 = 255.0f / float(f);
+    float gh = 0.5f * float(f);
+    float kh = 255.0f / (float(f) - gh);
+    image temp = src;
+    for (int y = 0; y < src.height; ++y) {
+        std::vector<int> line(src.width);
+        for (int x = 0; x < src.width; ++x)
+            line[x] = src.at(x, y, 0);
+        for (int x = 0; x < src.width; ++x)
+            temp.at(x, y, 0) = uint8_t(line[x] == 0 ? 0 : clamp(int(float(window_sum(line, x, r)) * k1), 0, 255));
+    }
+    image out = temp;
+    for (int x = 0; x < src.width; ++x) {
+        std::vector<int> line(src.height);
+        for (int y = 0; y < src.height; ++y)
+            line[y] = temp.at(x, y, 0);
+        for (int y = 0; y < src.height; ++y)
+            out.at(x, y, 0) = uint8_t(line[y] == 0 ? 0 : clamp(int((float(window_sum(line, y, r)) - gh) * kh), 0, 255));
+    }
+    return out;
+}
+
+// Square erosion of the non-zero area, by brute force.
+inline image shrink(const image& src, int r)
+{
+    image out = src;
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x) {
+            bool zero = false;
+            for (int yy = std::max(0, y - r); yy <= std::min(src.height - 1, y + r) && !zero; ++yy)
+                for (int xx = std::max(0, x - r); xx <= std::min(src.width - 1, x + r) && !zero; ++xx)
+                    zero = src.at(xx, yy, 0) == 0;
+            if (zero)
+                out.at(x, y, 0) = 0;
+        }
+    return out;
+}
+
+// Random alpha with transparent holes and opaque areas, so every rule branch is reached.
+inline image random_transparency(int w, int h, int bpp, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    image img = random_image(w, h, bpp, seed);
+    std::uniform_int_distribution<int> pick(0, 9);
+    int channel = bpp - 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int p = pick(gen);
+            // Blobs: transparent in a diagonal band, opaque elsewhere, with random speckles.
+            bool hole = ((x + 2 * y) / 7) % 3 == 0;
+            img.at(x, y, channel) = uint8_t(hole ? (p == 0 ? 200 : 0) : (p < 7 ? 255 : (p == 7 ? 0 : img.at(x, y, channel))));
+        }
+    return img;
 }
 
 } // namespace filter_reference
