@@ -1,0 +1,159 @@
+#include "ks/foundation/thread.h"
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace ks {
+
+namespace {
+
+int next_thread_id()
+{
+    static std::mutex id_mutex;
+    static int counter = 0;
+    std::lock_guard<std::mutex> guard(id_mutex);
+    return ++counter;
+}
+
+} // namespace
+
+std::string failure_text(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const std::string& text) {
+        return text;
+    } catch (...) {
+        return "unknown";
+    }
+}
+
+void report_task_failure(const char* where, std::exception_ptr failure)
+{
+    std::string text = failure_text(failure);
+    // The assertion text ends with a line feed; the message handler adds its own.
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    qCritical("%s: a task failed: %s", where, text.c_str());
+}
+
+thread::thread()
+    : id(next_thread_id())
+{
+}
+
+thread::thread(work_function work_)
+    : thread()
+{
+    start(std::move(work_));
+}
+
+thread::~thread()
+{
+    for (auto& callback : on_destroy)
+        callback();
+    for (auto& callback : on_destroy_with_thread)
+        callback(*this);
+    stop = true;
+    join();
+}
+
+void thread::start(work_function work_)
+{
+    idle = false;
+    stop = false;
+    work = std::move(work_);
+    handle = std::make_shared<std::thread>([this] { do_work(); });
+}
+
+void thread::join()
+{
+    if (handle && handle->joinable())
+        handle->join();
+}
+
+void thread::do_work()
+{
+    try {
+        work(*this);
+    } catch (...) {
+        report_task_failure(__PRETTY_FUNCTION__, std::current_exception());
+    }
+    work = nullptr;
+    idle = true;
+    stop = true;
+    for (auto& callback : on_finish)
+        callback();
+    for (auto& callback : on_finish_with_thread)
+        callback(*this);
+}
+
+thread_wait::thread_wait(work_function work_)
+    : thread(std::move(work_))
+{
+}
+
+thread_wait::~thread_wait()
+{
+    join();
+}
+
+thread_pool<void>::thread_pool(int count)
+{
+    if (count < 0)
+        throw std::length_error("ks::thread_pool: negative worker count");
+    workers.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        workers.push_back(std::make_unique<thread_wait>([this](thread& worker) { worker_loop(worker); }));
+}
+
+thread_pool<void>::~thread_pool()
+{
+    {
+        // Set under the mutex so that no worker can miss the wake-up between its check and its wait.
+        std::lock_guard<std::mutex> guard(mutex);
+        stop = true;
+    }
+    wake.notify_all();
+    while (!workers.empty())
+        workers.pop_back();
+}
+
+void thread_pool<void>::enqueue(task work)
+{
+    std::lock_guard<std::mutex> guard(mutex);
+    tasks.push_back(std::move(work));
+    queued = tasks.size();
+    wake.notify_one();
+}
+
+void thread_pool<void>::worker_loop(thread& worker)
+{
+    while (!worker.stop) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!tasks.empty()) {
+            ++busy;
+            task current = std::move(tasks.front());
+            tasks.pop_front();
+            queued = tasks.size();
+            lock.unlock();
+            try {
+                current(worker);
+            } catch (...) {
+                report_task_failure(__PRETTY_FUNCTION__, std::current_exception());
+            }
+            current = nullptr;
+            --busy;
+            lock.lock();
+        } else if (stop) {
+            break;
+        }
+        wake.wait_for(lock, std::chrono::seconds(1), [this] { return !tasks.empty() || stop; });
+    }
+}
+
+} // namespace ks

@@ -1,0 +1,101 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ks {
+
+// A worker thread object with a process-wide id (1, 2, ... in creation order). The work runs
+// on its own operating-system thread; a failure thrown by the work is caught and reported with
+// qCritical, because nobody could catch it on that thread and it would end the process.
+class thread {
+public:
+    using work_function = std::function<void(thread&)>;
+
+    thread();
+    explicit thread(work_function work);
+    ~thread();
+    thread(const thread&) = delete;
+    thread& operator=(const thread&) = delete;
+
+    // Precondition: no operating-system thread of this object is running or unjoined.
+    void start(work_function work);
+    // Waits for the operating-system thread when there is one to wait for.
+    void join();
+
+    std::shared_ptr<std::thread> handle;
+    int id;
+    std::atomic<bool> idle{true};
+    std::atomic<bool> stop{false};
+    std::vector<std::function<void()>> on_destroy;
+    std::vector<std::function<void(thread&)>> on_destroy_with_thread;
+    std::vector<std::function<void()>> on_finish;
+    std::vector<std::function<void(thread&)>> on_finish_with_thread;
+    work_function work;
+
+private:
+    void do_work();
+};
+
+// A ks::thread that waits for its operating-system thread when destroyed, so its destruction
+// callbacks run after the work has ended.
+class thread_wait : public thread {
+public:
+    explicit thread_wait(work_function work);
+    virtual ~thread_wait();
+};
+
+// The text of a caught failure: a std::exception's what(), the assertion string, or "unknown".
+std::string failure_text(std::exception_ptr failure);
+// Reports a failure that escaped a work function or task, prefixed by the catching function.
+void report_task_failure(const char* where, std::exception_ptr failure);
+
+template <class Result = void, class... Args>
+class thread_pool;
+
+// A fixed set of workers taking tasks from one first-in-first-out queue. Waiters watch
+// has_work() (or busy and queue_length()) without taking the lock.
+template <>
+class thread_pool<void> {
+public:
+    using task = std::function<void(thread&)>;
+
+    // A negative count throws std::length_error; a count of 0 makes a pool that never runs tasks.
+    explicit thread_pool(int count);
+    // Runs the tasks still queued, then ends the workers at once (idle ones are woken).
+    ~thread_pool();
+    thread_pool(const thread_pool&) = delete;
+    thread_pool& operator=(const thread_pool&) = delete;
+
+    void enqueue(task work);
+
+    // Snapshot of the queued tasks (no lock taken; may be stale).
+    uint64_t queue_length() const { return queued.load(); }
+    // False once every task enqueued before the call has returned. Reads the queue length
+    // before busy: a worker counts a task as busy before it leaves the queue, so a task
+    // cannot slip between the two reads.
+    bool has_work() const { return queue_length() != 0 || busy.load() != 0; }
+    int worker_count() const { return static_cast<int>(workers.size()); }
+
+    std::vector<std::unique_ptr<thread_wait>> workers;
+    std::deque<task> tasks;
+    std::mutex mutex;
+    std::atomic<bool> stop{false};
+    std::condition_variable wake;
+    std::atomic<uint64_t> busy{0};
+
+private:
+    void worker_loop(thread& worker);
+    // Mirrors tasks.size() so that waiters can read it without the mutex.
+    std::atomic<uint64_t> queued{0};
+};
+
+} // namespace ks
