@@ -87,14 +87,15 @@ bool lut_rgba_variable::load_kslut(QString path)
     if (!edge || edge->type != json::Integer || edge->integer < 2 || edge->integer > 256)
         return false;
     const uint32_t n = uint32_t(edge->integer);
-    lut_rgba_variable table(n, false);
-    table.title = new_title;
+    const uint64_t count = uint64_t(n) * n * n;
 
     if (n == 256 && full && full->type == json::String) {
         QImage image = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(full->string)));
         if (image.width() != full_side || image.height() != full_side)
             return false;
         image = image.convertToFormat(QImage::Format_ARGB32);
+        lut_rgba_variable table(n, false);
+        table.title = new_title;
         table.allocate_values_full(full_pixels);
         for (int y = 0; y < full_side; ++y)
             std::memcpy(table.values_full.data + size_t(y) * full_side, image.constScanLine(y), size_t(full_side) * 4);
@@ -104,24 +105,26 @@ bool lut_rgba_variable::load_kslut(QString path)
             table.values[size_t(i)] = entry {float(p & 0xFF) / 255.0f, float((p >> 8) & 0xFF) / 255.0f,
                 float((p >> 16) & 0xFF) / 255.0f, float(p >> 24) / 255.0f};
         }
-    } else {
-        if (!list || list->type != json::Array || list->array.size() != table.values.size())
-            return false;
-        for (size_t i = 0; i < list->array.size(); ++i) {
-            const json::value& element = list->array[i];
-            if (element.type != json::Array || element.array.size() != 4)
-                return false;
-            for (int c = 0; c < 4; ++c) {
-                const json::value& number = element.array[size_t(c)];
-                if (number.type == json::Floating)
-                    table.values[i][size_t(c)] = float(number.floating);
-                else if (number.type == json::Integer)
-                    table.values[i][size_t(c)] = float(number.integer);
-                else
-                    return false;
-            }
-        }
+        *this = std::move(table);
+        return true;
     }
+
+    if (!list || list->type != json::Array || list->array.size() != count)
+        return false;
+    for (const json::value& element : list->array) {
+        if (element.type != json::Array || element.array.size() != 4)
+            return false;
+        for (const json::value& number : element.array)
+            if (number.type != json::Floating && number.type != json::Integer)
+                return false;
+    }
+    lut_rgba_variable table(n, false);
+    table.title = new_title;
+    for (size_t i = 0; i < list->array.size(); ++i)
+        for (size_t c = 0; c < 4; ++c) {
+            const json::value& number = list->array[i].array[c];
+            table.values[i][c] = number.type == json::Floating ? float(number.floating) : float(number.integer);
+        }
     *this = std::move(table);
     return true;
 }
