@@ -15,4 +15,7 @@ for a in "$@"; do
   esac
 done
 cmake -S "$root" -B "$build" -G Ninja "${opts[@]}" >/dev/null
+# A Q_OBJECT header that arrives with a merge does not make CMake's moc step run again on its
+# own; dropping the step's stamp makes it rescan (it regenerates only what changed).
+find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build "$build" -j "$(nproc)"
