@@ -100,8 +100,15 @@ public:
     bool save(const QString& path, const QString& format, int quality, save_libraries library, bool copy_tags, bool reset_orientation, bool skip_tags) const;
 
     // Geometry and drawing (ks/geometry/): declare its members here.
+    // Turns or mirrors the image in place by the loader's orientation code (2 to 8; others do
+    // nothing). Any pixel size; tags, flags and the ICC profile stay (orientation.cpp).
+    void correct_orientation(int code);
 
     // Filters (ks/filters/): declare its members here.
+    // Each colour channel v (as a fraction of full scale) becomes v^exponent (gamma.cpp).
+    void gamma(float exponent);
+    // Stretches black and white so that `percent` % of the pixels clip at each end (auto_levels.cpp).
+    void adjust_black_white(float percent);
 
     Impl impl;
     exif_tag_map tags;
