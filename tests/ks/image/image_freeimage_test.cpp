@@ -354,3 +354,24 @@ TEST(image_freeimage, icc_number_helpers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(image_freeimage, compiled_in_adobe_rgb_profile_opens_and_embeds)
+{
+    void* adobe = ks::load_adobe_rgb_profile();
+    ASSERT_NE(adobe, nullptr);
+    EXPECT_EQ(cmsGetColorSpace(adobe), cmsSigRgbData);
+    ks::image_freeimage img(1, 1, ks::pixel_argb(0xffff0000u));
+    img.set_icc_profile(adobe);
+    cmsCloseProfile(adobe);
+    EXPECT_TRUE(img.profile_is_d50());
+    ASSERT_NE(img.icc_profile_transform, nullptr);
+    // Adobe RGB red is outside sRGB: towards sRGB it stays red and clips.
+    uint32_t pixel = 0xffff0000u;
+    cmsDoTransform(img.icc_profile_transform, &pixel, &pixel, 1);
+    EXPECT_EQ(ks::pixel_argb(pixel).r(), 255);
+    EXPECT_LT(ks::pixel_argb(pixel).b(), 60);
+}
+
+} // namespace
