@@ -1,0 +1,228 @@
+#include "development/development_kernel.h"
+
+#include "development/development_kernel_colour.h"
+#include "development/development_state.h"
+#include "ks/foundation/simd_availability.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+// The vector colour path (development_kernel_avx2.cpp).
+void develop_colours_avx2(const development_kernel::colour_tables& tables, const uint16_t* fractions,
+                          uint32_t* pixels, size_t count);
+
+namespace {
+
+std::atomic<bool> vector_path_allowed{true};
+
+constexpr int hatch_dark_odd = 0x000000, hatch_dark_even = 0x800000;
+constexpr int hatch_bright_odd = 0xFFFFFF, hatch_bright_even = 0xFF8080;
+constexpr int hatch_clipped[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+
+uint32_t hatched(uint32_t pixel, int x, int y)
+{
+    int b = pixel & 0xFF, g = (pixel >> 8) & 0xFF, r = (pixel >> 16) & 0xFF;
+    int lowest = std::min({r, g, b}), highest = std::max({r, g, b});
+    int k = (x + y) / 3;
+    uint32_t alpha = pixel & 0xFF000000u;
+    if (highest <= 1)
+        return alpha | uint32_t((k & 1) ? hatch_dark_odd : hatch_dark_even);
+    if (lowest >= 254)
+        return alpha | uint32_t((k & 1) ? hatch_bright_odd : hatch_bright_even);
+    if (lowest == 0 || highest == 255)
+        return alpha | uint32_t(hatch_clipped[k % 3]);
+    return pixel;
+}
+
+// A source coordinate: negative values are rounded up, so -0.5 reads 0.
+float source_coordinate(float z, int output, float offset)
+{
+    float s = z * float(output) + offset;
+    return s < 0.0f ? std::ceil(s) : s;
+}
+
+} // namespace
+
+const uint16_t* hue_fraction_table()
+{
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> t(256 * 256 + 2, 0);
+        for (int spread = 1; spread < 256; ++spread)
+            for (int x = 0; x <= spread; ++x)
+                t[spread * 256 + x] = uint16_t(x * 60000 / spread);
+        return t;
+    }();
+    return table.data();
+}
+
+void development_kernel::set_vector_path_allowed(bool allowed)
+{
+    vector_path_allowed = allowed;
+}
+
+bool development_kernel::vector_path_active()
+{
+    return vector_path_allowed && simd_availability::instance().avx2;
+}
+
+void development_kernel::prepare(const development_state& state, bool final_output, bool develop, int output_width)
+{
+    hatch_ = state.button_show_clipping && !final_output;
+    developing_ = develop && (final_output || state.button_show_result);
+    const float gamma = state.slider_gamma.value_float();
+    const float exponent = 1.0f / (gamma / 10.0f);
+    const float tint_strength = state.tint.factor * (state.button_booster ? 0.25f : 0.125f);
+    const int tint_hue = int(state.tint.hue * 1000.0f);
+    const float chroma_scale = 2.0f * state.tint.saturation;
+    const bool invert = state.button_invert;
+
+    // Channel tables: inversion, then (when developing) grey balance and level stretch.
+    const int black = int(float(state.black_point) * 255.0f / 100000.0f);
+    const int white = int(float(state.white_point) * 255.0f / 100000.0f);
+    const int span = white - black;
+    // A span of 255 is the identity; a span of 0 or less (white at or below black, as a
+    // uniform image gives) has no finite stretch, so the stretch is left out.
+    const bool stretch = span != 255 && span > 0;
+    const std::array<uint8_t, 256>* grey_tables[3] = {&state.table_blue, &state.table_green, &state.table_red};
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) {
+            int v = invert ? 255 - i : i;
+            if (developing_) {
+                v = (*grey_tables[c])[v];
+                if (stretch)
+                    v = int(std::clamp(lroundf(float(v - black) * 255.0f / float(span)), 0L, 255L));
+            }
+            channel_[c][i] = uint8_t(v);
+        }
+    }
+
+    // Colour steps, tabulated over their small domains.
+    colour_.tint = tint_strength > 0.0f;
+    for (int sum = 0; sum < 512; ++sum) {
+        int l = std::min(sum, 510) * 100000 / 510;
+        colour_.lightness[sum] = l;
+        int lg = int(std::pow(float(l) / 100000.0f, exponent) * 100000.0f);
+        colour_.lightness_gamma[sum] = lg;
+        int tr = 0, tg = 0, tb = 0;
+        if (colour_.tint)
+            development_colour::hcl_to_rgb(tint_hue, 100000, lg, tr, tg, tb);
+        colour_.tint_red[sum] = tr;
+        colour_.tint_green[sum] = tg;
+        colour_.tint_blue[sum] = tb;
+        int delta = sum - 255;
+        colour_.tint_mix[sum] = sum < 511 ? int(lroundf(float(delta) * tint_strength)) : 0;
+    }
+    for (int spread = 0; spread < 256; ++spread) {
+        int c = spread * 100000 / 255;
+        colour_.chroma[spread] = c;
+        colour_.chroma_scaled[spread] = int(float(c) * chroma_scale);
+    }
+
+    // Geometry: the source column of every output column (or -1 outside the bounds).
+    output_width_ = output_width;
+    z_ = state.image_calc_z;
+    offset_y_ = state.image_calc_offset.y;
+    const QRect& bounds = state.image_calc_visible_image_rect;
+    const float x0 = float(bounds.left()), x1 = float(bounds.right() + 1);
+    y0_ = float(bounds.top());
+    y1_ = float(bounds.bottom() + 1);
+    source_column_.resize(size_t(std::max(output_width, 0)));
+    for (int x = 0; x < output_width; ++x) {
+        float sx = source_coordinate(z_, x, state.image_calc_offset.x);
+        source_column_[size_t(x)] = (sx < x0 || sx >= x1) ? -1 : int(sx);
+    }
+}
+
+void development_kernel::develop_colours_plain(uint32_t* pixels, size_t count) const
+{
+    const uint16_t* fractions = hue_fraction_table();
+    const colour_tables& t = colour_;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = pixels[i];
+        int b = p & 0xFF, g = (p >> 8) & 0xFF, r = (p >> 16) & 0xFF;
+        int highest = std::max({r, g, b}), lowest = std::min({r, g, b});
+        int spread = highest - lowest, sum = highest + lowest;
+        int h = development_colour::hue(r, g, b, spread, fractions);
+        development_colour::hcl_to_rgb(h, t.chroma[spread], t.lightness_gamma[sum], r, g, b);
+        if (t.tint) {
+            r += t.tint_mix[t.tint_red[sum] - r + 255];
+            g += t.tint_mix[t.tint_green[sum] - g + 255];
+            b += t.tint_mix[t.tint_blue[sum] - b + 255];
+        }
+        highest = std::max({r, g, b});
+        lowest = std::min({r, g, b});
+        spread = highest - lowest;
+        sum = highest + lowest;
+        h = development_colour::hue(r, g, b, spread, fractions);
+        development_colour::hcl_to_rgb(h, t.chroma_scaled[spread], t.lightness[sum], r, g, b);
+        pixels[i] = (p & 0xFF000000u) | uint32_t(r << 16) | uint32_t(g << 8) | uint32_t(b);
+    }
+}
+
+void development_kernel::develop_colours(uint32_t* pixels, size_t count) const
+{
+    if (vector_path_active())
+        develop_colours_avx2(colour_, hue_fraction_table(), pixels, count);
+    else
+        develop_colours_plain(pixels, count);
+}
+
+void development_kernel::develop_pixels(const uint32_t* from, uint32_t* to, size_t count) const
+{
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = from[i];
+        to[i] = (p & 0xFF000000u) | uint32_t(channel_[2][(p >> 16) & 0xFF]) << 16
+            | uint32_t(channel_[1][(p >> 8) & 0xFF]) << 8 | channel_[0][p & 0xFF];
+    }
+    if (developing_)
+        develop_colours(to, count);
+}
+
+void development_kernel::row(const uint32_t* source_row, uint32_t* out, int x_begin, int x_end, int y) const
+{
+    if (!source_row) {
+        std::fill(out + x_begin, out + x_end, 0u);
+        return;
+    }
+    const int32_t* columns = source_column_.data();
+    for (int x = x_begin; x < x_end; ++x) {
+        int column = columns[x];
+        if (column < 0) {
+            out[x] = 0;
+            continue;
+        }
+        uint32_t p = source_row[column];
+        out[x] = (p & 0xFF000000u) | uint32_t(channel_[2][(p >> 16) & 0xFF]) << 16
+            | uint32_t(channel_[1][(p >> 8) & 0xFF]) << 8 | channel_[0][p & 0xFF];
+    }
+    if (developing_)
+        develop_colours(out + x_begin, size_t(x_end - x_begin));
+    // Pixels outside the bounds went through the colour steps as black; put them back.
+    for (int x = x_begin; x < x_end; ++x) {
+        if (columns[x] < 0)
+            out[x] = 0;
+        else if (hatch_)
+            out[x] = hatched(out[x], x, y);
+    }
+}
+
+void development_kernel::run(const development_source& source, uint32_t* image, size_t first, size_t end) const
+{
+    if (first >= end || output_width_ <= 0)
+        return;
+    const size_t width = size_t(output_width_);
+    size_t index = first;
+    while (index < end) {
+        int y = int(index / width);
+        int x_begin = int(index % width);
+        int x_end = int(std::min(end - size_t(y) * width, width));
+        float sy = source_coordinate(z_, y, offset_y_);
+        const uint32_t* source_row = nullptr;
+        if (!(sy < y0_ || sy >= y1_))
+            source_row = source.data + size_t(int(sy)) * size_t(source.width);
+        row(source_row, image + size_t(y) * width, x_begin, x_end, y);
+        index = size_t(y) * width + size_t(x_end);
+    }
+}

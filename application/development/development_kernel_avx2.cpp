@@ -1,0 +1,163 @@
+#include "development/development_kernel.h"
+
+#include <immintrin.h>
+
+// The colour steps of the kernel, eight pixels at a time. Every division is one whose
+// quotient is exact in the floating-point type used (numerators below 2^24 in float,
+// products below 2^53 in double, denominators whose non-integer quotients lie far from the
+// next integer), so the lanes give the same integers as the plain path.
+namespace {
+
+struct rgb8 {
+    __m256i red, green, blue;
+};
+
+inline __m256i gather(const int32_t* table, __m256i index)
+{
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4);
+}
+
+inline __m256i select(__m256i mask, __m256i if_true, __m256i if_false)
+{
+    return _mm256_blendv_epi8(if_false, if_true, mask);
+}
+
+inline __m256i less_equal(__m256i a, int b)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(b + 1), a);
+}
+
+struct hue_spread_sum {
+    __m256i hue, spread, sum;
+};
+
+inline hue_spread_sum hue_of(const rgb8& c, const uint16_t* fractions)
+{
+    __m256i highest = _mm256_max_epi32(c.red, _mm256_max_epi32(c.green, c.blue));
+    __m256i lowest = _mm256_min_epi32(c.red, _mm256_min_epi32(c.green, c.blue));
+    __m256i spread = _mm256_sub_epi32(highest, lowest);
+    __m256i sum = _mm256_add_epi32(highest, lowest);
+    // red is the maximum when red >= green and red >= blue, else blue when blue >= green.
+    __m256i red_max = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpgt_epi32(c.green, c.red),
+                                                          _mm256_cmpgt_epi32(c.blue, c.red)),
+                                          _mm256_set1_epi32(-1));
+    __m256i blue_max = _mm256_andnot_si256(_mm256_cmpgt_epi32(c.green, c.blue), _mm256_set1_epi32(-1));
+    __m256i x = select(red_max, _mm256_sub_epi32(c.green, c.blue),
+                       select(blue_max, _mm256_sub_epi32(c.red, c.green), _mm256_sub_epi32(c.blue, c.red)));
+    __m256i base_red = select(_mm256_cmpgt_epi32(c.green, c.blue), _mm256_setzero_si256(), _mm256_set1_epi32(360000));
+    __m256i base = select(red_max, base_red, select(blue_max, _mm256_set1_epi32(240000), _mm256_set1_epi32(120000)));
+    __m256i index = _mm256_add_epi32(_mm256_slli_epi32(spread, 8), _mm256_abs_epi32(x));
+    __m256i fraction = _mm256_and_si256(
+        _mm256_i32gather_epi32(reinterpret_cast<const int*>(fractions), index, 2), _mm256_set1_epi32(0xFFFF));
+    fraction = _mm256_sign_epi32(fraction, x);
+    __m256i hue = _mm256_add_epi32(fraction, base);
+    hue = _mm256_andnot_si256(_mm256_cmpeq_epi32(spread, _mm256_setzero_si256()), hue);
+    return {hue, spread, sum};
+}
+
+// floor (even sectors) or ceil (odd sectors) of half * r / 30000, exact in double.
+inline __m256i blend_share(__m256i half, __m256i r, __m256i odd)
+{
+    const __m256d divisor = _mm256_set1_pd(30000.0);
+    __m256d p_lo = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(half)),
+                                 _mm256_cvtepi32_pd(_mm256_castsi256_si128(r)));
+    __m256d p_hi = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(half, 1)),
+                                 _mm256_cvtepi32_pd(_mm256_extracti128_si256(r, 1)));
+    __m256d q_lo = _mm256_div_pd(p_lo, divisor);
+    __m256d q_hi = _mm256_div_pd(p_hi, divisor);
+    __m256i floor_q = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_round_pd(q_hi, _MM_FROUND_TO_NEG_INF)),
+                                       _mm256_cvttpd_epi32(_mm256_round_pd(q_lo, _MM_FROUND_TO_NEG_INF)));
+    __m256i ceil_q = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_round_pd(q_hi, _MM_FROUND_TO_POS_INF)),
+                                      _mm256_cvttpd_epi32(_mm256_round_pd(q_lo, _MM_FROUND_TO_POS_INF)));
+    return select(odd, ceil_q, floor_q);
+}
+
+// v * 256 / 100000 capped at 255, as (8 v) / 3125 in float.
+inline __m256i to_byte(__m256i v)
+{
+    __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(v, 3)), _mm256_set1_ps(3125.0f));
+    return _mm256_min_epi32(_mm256_cvttps_epi32(q), _mm256_set1_epi32(255));
+}
+
+inline rgb8 hcl_to_rgb(__m256i hue, __m256i chroma, __m256i lightness)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(100000);
+    lightness = _mm256_min_epi32(_mm256_max_epi32(lightness, zero), full);
+    chroma = _mm256_min_epi32(_mm256_max_epi32(chroma, zero), full);
+    __m256i limit = _mm256_sub_epi32(
+        full, _mm256_slli_epi32(_mm256_abs_epi32(_mm256_sub_epi32(lightness, _mm256_set1_epi32(50000))), 1));
+    chroma = _mm256_min_epi32(chroma, limit);
+    __m256i half = _mm256_srli_epi32(chroma, 1);
+    __m256i lo = _mm256_sub_epi32(lightness, half);
+    __m256i hi = _mm256_add_epi32(lightness, half);
+    // Hues come from the RGB conversion: 0 ... 360000, where 360000 is 0.
+    hue = _mm256_sub_epi32(hue, _mm256_and_si256(_mm256_cmpgt_epi32(hue, _mm256_set1_epi32(359999)),
+                                                 _mm256_set1_epi32(360000)));
+    __m256i sector = zero;
+    for (int bound = 60000; bound <= 300000; bound += 60000)
+        sector = _mm256_sub_epi32(sector, _mm256_cmpgt_epi32(hue, _mm256_set1_epi32(bound - 1)));
+    __m256i r = _mm256_sub_epi32(hue, _mm256_mullo_epi32(sector, _mm256_set1_epi32(60000)));
+    __m256i odd = _mm256_cmpeq_epi32(_mm256_and_si256(sector, _mm256_set1_epi32(1)), _mm256_set1_epi32(1));
+    __m256i share = blend_share(half, r, odd);
+    __m256i mid = select(odd, _mm256_sub_epi32(hi, share), _mm256_add_epi32(lo, share));
+    __m256i l8 = to_byte(lo), m8 = to_byte(mid), h8 = to_byte(hi);
+
+    rgb8 out{h8, l8, m8};
+    __m256i m = less_equal(hue, 300000);
+    out.red = select(m, m8, out.red);
+    out.green = select(m, l8, out.green);
+    out.blue = select(m, h8, out.blue);
+    m = less_equal(hue, 240000);
+    out.red = select(m, l8, out.red);
+    out.green = select(m, m8, out.green);
+    m = less_equal(hue, 180000);
+    out.green = select(m, h8, out.green);
+    out.blue = select(m, m8, out.blue);
+    m = less_equal(hue, 120000);
+    out.red = select(m, m8, out.red);
+    out.blue = select(m, l8, out.blue);
+    m = less_equal(hue, 60000);
+    out.red = select(m, h8, out.red);
+    out.green = select(m, m8, out.green);
+    return out;
+}
+
+} // namespace
+
+void develop_colours_avx2(const development_kernel::colour_tables& t, const uint16_t* fractions, uint32_t* pixels,
+                          size_t count)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i offset = _mm256_set1_epi32(255);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        rgb8 c{_mm256_and_si256(_mm256_srli_epi32(p, 16), byte), _mm256_and_si256(_mm256_srli_epi32(p, 8), byte),
+               _mm256_and_si256(p, byte)};
+        hue_spread_sum h = hue_of(c, fractions);
+        c = hcl_to_rgb(h.hue, gather(t.chroma, h.spread), gather(t.lightness_gamma, h.sum));
+        if (t.tint) {
+            __m256i tr = gather(t.tint_red, h.sum), tg = gather(t.tint_green, h.sum), tb = gather(t.tint_blue, h.sum);
+            c.red = _mm256_add_epi32(c.red, gather(t.tint_mix, _mm256_add_epi32(_mm256_sub_epi32(tr, c.red), offset)));
+            c.green = _mm256_add_epi32(c.green, gather(t.tint_mix, _mm256_add_epi32(_mm256_sub_epi32(tg, c.green), offset)));
+            c.blue = _mm256_add_epi32(c.blue, gather(t.tint_mix, _mm256_add_epi32(_mm256_sub_epi32(tb, c.blue), offset)));
+        }
+        h = hue_of(c, fractions);
+        c = hcl_to_rgb(h.hue, gather(t.chroma_scaled, h.spread), gather(t.lightness, h.sum));
+        __m256i out = _mm256_and_si256(p, _mm256_set1_epi32(int(0xFF000000u)));
+        out = _mm256_or_si256(out, _mm256_slli_epi32(c.red, 16));
+        out = _mm256_or_si256(out, _mm256_slli_epi32(c.green, 8));
+        out = _mm256_or_si256(out, c.blue);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + i), out);
+    }
+    if (i < count) {
+        // The tail goes through the lanes too, padded with black.
+        uint32_t tail[8] = {};
+        for (size_t k = i; k < count; ++k)
+            tail[k - i] = pixels[k];
+        develop_colours_avx2(t, fractions, tail, 8);
+        for (size_t k = i; k < count; ++k)
+            pixels[k] = tail[k - i];
+    }
+}

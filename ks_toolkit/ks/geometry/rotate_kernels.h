@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+// Band kernels of the free rotation, on plain pixel rows. The rotation entry points pick one per
+// call; the tests call both directly against a scalar reference of their own.
+namespace ks::rotation {
+
+struct kernel_arguments {
+    const uint8_t* source = nullptr; // pixel (0, 0) of the source
+    int64_t source_stride = 0;       // bytes from one source row to the next
+    int width = 0;                   // of source and target alike
+    int height = 0;
+    int channels = 4;                // bytes per pixel: 1, 3 or 4
+    uint8_t* target = nullptr;       // pixel (0, 0) of the result
+    int64_t target_stride = 0;
+    float sine = 0;                  // of the angle in radians, single precision
+    float cosine = 1;
+    bool bilinear = true;
+};
+
+// Writes the result rows first_row..last_row (inclusive), every column of them.
+void rotate_rows_sse41(const kernel_arguments& arguments, int first_row, int last_row);
+// Eight pixels a step; falls back to the SSE4.1 rows where a gather index could pass 2^31.
+void rotate_rows_avx2(const kernel_arguments& arguments, int first_row, int last_row);
+
+// True when every gather index of the AVX2 steps (pixel index for four channels, byte index
+// for one) fits in a signed 32-bit integer.
+bool gather_indices_fit(const kernel_arguments& arguments);
+
+} // namespace ks::rotation

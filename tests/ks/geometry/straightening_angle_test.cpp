@@ -1,0 +1,101 @@
+#include "ks/geometry/straightening_angle.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The straightening-angle estimate on small plain rasters made here.
+namespace {
+
+using ks::geometry::raster;
+
+struct canvas {
+    std::vector<uint8_t> bytes;
+    raster view;
+    canvas(int w, int h, int bpp) : bytes(size_t(w) * h * bpp, 0) { view = raster{bytes.data(), w, h, int64_t(w) * bpp, bpp}; }
+    void light(int x, int y, uint8_t v = 255)
+    {
+        for (int c = 0; c < view.bytes_per_pixel; ++c)
+            view.at(x, y)[c] = v;
+    }
+    // A bar of the given width whose left edge is at x0 + (y / rows_per_column).
+    void bar(int x0, int width, int rows_per_column)
+    {
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < width; ++x)
+                light(x0 + y / rows_per_column + x, y);
+    }
+};
+
+const QRect whole(0, 0, 0, 0); // null: x2 = x1 - 1, y2 = y1 - 1
+
+TEST(straightening_angle, bars_and_dark_images)
+{
+    struct row {
+        const char* name;
+        int bpp, height, rows_per_column; // 0: no bar; large: vertical
+        float degrees;
+    };
+    const row rows[] = {
+        {"dark", 4, 200, 0, 0.0f},
+        {"vertical_bar", 4, 200, 100000, 0.0f},
+        {"leaning_bar_4_bytes", 4, 200, 15, 3.8141f},
+        {"leaning_bar_1_byte", 1, 200, 15, 3.8141f},
+        {"leaning_bar_3_bytes", 3, 200, 15, 3.8141f},
+        {"four_usable_rows", 4, 60, 15, 0.0f},   // rows 1, 16, 31, 46: three slopes
+        {"five_usable_rows", 4, 70, 15, 3.8141f}, // rows 1 .. 61: four slopes
+    };
+    for (const row& r : rows) {
+        canvas c(60, r.height, r.bpp);
+        if (r.rows_per_column > 0)
+            c.bar(10, 5, r.rows_per_column);
+        EXPECT_NEAR(ks::geometry::straightening_angle(c.view, whole), r.degrees, 5e-4) << r.name;
+    }
+}
+
+TEST(straightening_angle, leaning_left_is_negative_and_rectangle_clamps)
+{
+    canvas c(80, 200, 4);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 4; ++x)
+            c.light(60 - y / 15 + x, y);
+    EXPECT_NEAR(ks::geometry::straightening_angle(c.view, whole), -3.8141f, 5e-4);
+    EXPECT_NEAR(ks::geometry::straightening_angle(c.view, QRect(QPoint(-50, -50), QPoint(500, 900))), -3.8141f, 5e-4);
+    // A rectangle left of the bar sees nothing.
+    EXPECT_EQ(ks::geometry::straightening_angle(c.view, QRect(QPoint(0, 0), QPoint(20, 199))), 0.0f);
+}
+
+TEST(straightening_angle, brightness_and_rightmost_column)
+{
+    // Grey 129 counts as bright, 128 does not; the mean of 128, 129, 129 is 128.
+    for (auto [value, bright] : {std::pair<int, bool>{129, true}, {128, false}}) {
+        canvas c(40, 120, 4);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 3; ++x)
+                c.light(5 + y / 15 + x, y, uint8_t(value));
+        EXPECT_EQ(ks::geometry::straightening_angle(c.view, whole) != 0.0f, bright) << value;
+    }
+    canvas mixed(40, 120, 4);
+    mixed.bar(5, 3, 15);
+    for (size_t i = 0; i < mixed.bytes.size(); i += 4)
+        if (mixed.bytes[i] == 255)
+            mixed.bytes[i] = 126; // (126 + 255 + 255) / 3 = 212: still bright
+    EXPECT_NEAR(ks::geometry::straightening_angle(mixed.view, whole), 3.8141f, 5e-4);
+
+    // A one-pixel bar from column 20 to 27: with the rectangle's right edge at 24 the bar's
+    // pixel in column 24 is not examined and only four rows count; at 25 it is seen.
+    canvas edge(40, 120, 1);
+    for (int y = 0; y < 120; ++y)
+        edge.light(20 + y / 15, y);
+    EXPECT_EQ(ks::geometry::straightening_angle(edge.view, QRect(QPoint(0, 0), QPoint(24, 119))), 0.0f);
+    EXPECT_NEAR(ks::geometry::straightening_angle(edge.view, QRect(QPoint(0, 0), QPoint(25, 119))), 3.8141f, 5e-4);
+}
+
+TEST(median_average, middle_half)
+{
+    EXPECT_FLOAT_EQ(ks::median_average({8, 1, 7, 2, 6, 3, 5, 4}), 4.5f);       // mean of 3, 4, 5, 6
+    EXPECT_FLOAT_EQ(ks::median_average({100, -50, 1, 2, 3, 9}), 1.5f);       // q = 1: 1 and 2
+    EXPECT_EQ(ks::median_average({1, 2, 3}), 0.0f);
+}
+
+} // namespace
