@@ -32,6 +32,7 @@ function(halvaro_add_test_dir dir)
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} halvaro_test_support GTest::gtest GTest::gmock)
+  target_precompile_headers(${name} PRIVATE ${HALVARO_PCH_HEADERS} <gtest/gtest.h>)
   set(home "${HALVARO_TEST_ENV_ROOT}/${name}/home")
   set(xdg "${HALVARO_TEST_ENV_ROOT}/${name}/xdg")
   file(MAKE_DIRECTORY "${home}" "${xdg}")
@@ -39,5 +40,12 @@ function(halvaro_add_test_dir dir)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 900
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${xdg};HOME=${home};HALVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HALVARO_TEST_TMP=${HALVARO_TEST_ENV_ROOT}/${name}")
+    ENVIRONMENT "${HALVARO_SANITIZER_ENV}QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${xdg};HOME=${home};HALVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HALVARO_TEST_TMP=${HALVARO_TEST_ENV_ROOT}/${name}")
 endfunction()
+
+# Qt and standard headers that nearly every file includes; precompiled once per target
+# because they dominate compile time (CI runs on two cores).
+set(HALVARO_PCH_HEADERS
+  <QByteArray> <QString> <QImage> <QColor> <QDebug> <QFile> <QDir>
+  <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex>
+  <string> <vector>)
