@@ -6,10 +6,7 @@
 
 #include "ks/image/exiftool_worker.h"
 #include "ks/image/image_unified.h"
-#if __has_include("ks/platform/fpng.h")
 #include "ks/platform/fpng.h"
-#define KS_HAVE_FPNG 1
-#endif
 
 #include <FreeImage.h>
 
@@ -153,7 +150,6 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
     FIBITMAP* bitmap = image.bitmap;
     if (!bitmap)
         return false;
-#ifdef KS_HAVE_FPNG
     if (library == save_libraries::Fpng && image.bytes_per_pixel() == 4) {
         const int width = image.width(), height = image.height();
         const size_t bytes = size_t(width) * size_t(height) * 4;
@@ -175,7 +171,6 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
         std::free(allocation);
         return ok;
     }
-#endif
 
     const FREE_IMAGE_FORMAT fif = choose_format(target, format);
     if (fif < 0) {

@@ -237,14 +237,12 @@ TEST(image_save, flags_and_formats)
     EXPECT_TRUE(read_file(dir + "/named.png").startsWith("\xFF\xD8"));
     ASSERT_TRUE(image.save(dir + "/named.jpg", "PNG", -1, ks::save_libraries::FreeImage, false, false, true));
     EXPECT_TRUE(read_file(dir + "/named.jpg").startsWith("\x89PNG"));
-#if __has_include("ks/platform/fpng.h")
     // fpng always writes a PNG.
     ASSERT_TRUE(image.save(dir + "/fast.jpg", "", -1, ks::save_libraries::Fpng, false, false, true));
     EXPECT_TRUE(read_file(dir + "/fast.jpg").startsWith("\x89PNG"));
     const QImage fast(dir + "/fast.jpg", "PNG");
     ASSERT_FALSE(fast.isNull());
     EXPECT_EQ(fast.pixel(3, 2), 0xFF000000u | reinterpret_cast<const uint32_t*>(image.impl.data_row(2))[3]);
-#endif
 }
 
 TEST(image_save, plain_images_through_qt)
