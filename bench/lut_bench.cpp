@@ -2,7 +2,9 @@
 // reference in the same run (memcpy of the lattice; QFile writing the same number of bytes).
 #include "bench_support.h"
 
+#include "development/development_state.h"
 #include "development/lut_export.h"
+#include "development/lut_sampling.h"
 #include "ks/lut/lut_rgba_variable.h"
 
 #include <QDir>
@@ -54,12 +56,19 @@ void bench_writer(benchmark::State& state, const char* file, const std::function
     bench_support::run_with_ratio(state, [&] { benchmark::DoNotOptimize(write(path)); }, "x_qfile_write", reference);
 }
 
-// The develop step stands in for the pipeline: one pass over the lattice's pixels.
+// The lattice developed by the development kernel with a tint, gamma and level stretch.
 void BM_calc_lut_32(benchmark::State& state)
 {
+    development_state development;
+    for (int i = 0; i < 256; ++i)
+        development.table_red[i] = development.table_green[i] = development.table_blue[i] = uint8_t(i);
+    development.black_point = 4000;
+    development.white_point = 95000;
+    development.slider_gamma.set_value(12.0f);
+    development.tint = {200.0f, 0.4f, 0.6f};
     double reference = bench_support::memcpy_seconds(32768 * 4);
     bench_support::run_with_ratio(state, [&] {
-        ks::lut_rgba_variable t = ks::calc_lut([](QImage& lattice) { lattice.invertPixels(); });
+        ks::lut_rgba_variable t = ks::calc_lut(development);
         benchmark::DoNotOptimize(t.values.data());
     }, "x_memcpy", reference);
 }
