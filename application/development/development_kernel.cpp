@@ -133,6 +133,12 @@ void development_kernel::prepare(const development_state& state, bool final_outp
         float sx = source_coordinate(z_, x, state.image_calc_offset.x);
         source_column_[size_t(x)] = (sx < x0 || sx >= x1) ? -1 : int(sx);
     }
+    inside_begin_ = 0;
+    while (inside_begin_ < output_width && source_column_[size_t(inside_begin_)] < 0)
+        ++inside_begin_;
+    inside_end_ = inside_begin_;
+    while (inside_end_ < output_width && source_column_[size_t(inside_end_)] >= 0)
+        ++inside_end_;
 }
 
 void development_kernel::develop_colours_plain(uint32_t* pixels, size_t count) const
@@ -182,30 +188,27 @@ void development_kernel::develop_pixels(const uint32_t* from, uint32_t* to, size
 
 void development_kernel::row(const uint32_t* source_row, uint32_t* out, int x_begin, int x_end, int y) const
 {
-    if (!source_row) {
+    // Columns inside the bounds form one run (the mapping rises with x); the rest is
+    // transparent black.
+    const int inside_begin = std::clamp(inside_begin_, x_begin, x_end);
+    const int inside_end = std::clamp(inside_end_, inside_begin, x_end);
+    if (!source_row || inside_begin == inside_end) {
         std::fill(out + x_begin, out + x_end, 0u);
         return;
     }
+    std::fill(out + x_begin, out + inside_begin, 0u);
+    std::fill(out + inside_end, out + x_end, 0u);
     const int32_t* columns = source_column_.data();
-    for (int x = x_begin; x < x_end; ++x) {
-        int column = columns[x];
-        if (column < 0) {
-            out[x] = 0;
-            continue;
-        }
-        uint32_t p = source_row[column];
+    for (int x = inside_begin; x < inside_end; ++x) {
+        uint32_t p = source_row[columns[x]];
         out[x] = (p & 0xFF000000u) | uint32_t(channel_[2][(p >> 16) & 0xFF]) << 16
             | uint32_t(channel_[1][(p >> 8) & 0xFF]) << 8 | channel_[0][p & 0xFF];
     }
     if (developing_)
-        develop_colours(out + x_begin, size_t(x_end - x_begin));
-    // Pixels outside the bounds went through the colour steps as black; put them back.
-    for (int x = x_begin; x < x_end; ++x) {
-        if (columns[x] < 0)
-            out[x] = 0;
-        else if (hatch_)
+        develop_colours(out + inside_begin, size_t(inside_end - inside_begin));
+    if (hatch_)
+        for (int x = inside_begin; x < inside_end; ++x)
             out[x] = hatched(out[x], x, y);
-    }
 }
 
 void development_kernel::run(const development_source& source, uint32_t* image, size_t first, size_t end) const

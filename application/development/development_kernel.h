@@ -69,6 +69,8 @@ private:
     uint8_t channel_[3][256]; // blue, green, red
     colour_tables colour_;
     std::vector<int32_t> source_column_; // -1: outside the bounds
+    int inside_begin_ = 0;               // the run of columns inside the bounds
+    int inside_end_ = 0;
 };
 
 // The hue fraction (x * 60000) / spread, truncated towards zero, for 0 <= x <= spread <= 255,

@@ -2,27 +2,27 @@
 
 #include <immintrin.h>
 
-// The colour steps of the kernel, eight pixels at a time. Every division is one whose
-// quotient is exact in the floating-point type used (numerators below 2^24 in float,
-// products below 2^53 in double, denominators whose non-integer quotients lie far from the
-// next integer), so the lanes give the same integers as the plain path.
+// The colour steps of the kernel, eight pixels at a time, without branches. The integer
+// divisions by constants become multiplications whose rounding error is far smaller than
+// the gap between a non-whole quotient and the next whole number, so the lanes give the same
+// integers as the plain path (the tests hold them equal on every colour).
 namespace {
 
 struct rgb8 {
     __m256i red, green, blue;
 };
 
-inline __m256i gather(const int32_t* table, __m256i index)
+__attribute__((always_inline)) inline __m256i gather(const int32_t* table, __m256i index)
 {
     return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4);
 }
 
-inline __m256i select(__m256i mask, __m256i if_true, __m256i if_false)
+__attribute__((always_inline)) inline __m256i select(__m256i mask, __m256i if_true, __m256i if_false)
 {
     return _mm256_blendv_epi8(if_false, if_true, mask);
 }
 
-inline __m256i less_equal(__m256i a, int b)
+__attribute__((always_inline)) inline __m256i less_equal(__m256i a, int b)
 {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(b + 1), a);
 }
@@ -31,7 +31,7 @@ struct hue_spread_sum {
     __m256i hue, spread, sum;
 };
 
-inline hue_spread_sum hue_of(const rgb8& c, const uint16_t* fractions)
+__attribute__((always_inline)) inline hue_spread_sum hue_of(const rgb8& c, const uint16_t* fractions)
 {
     __m256i highest = _mm256_max_epi32(c.red, _mm256_max_epi32(c.green, c.blue));
     __m256i lowest = _mm256_min_epi32(c.red, _mm256_min_epi32(c.green, c.blue));
@@ -55,31 +55,40 @@ inline hue_spread_sum hue_of(const rgb8& c, const uint16_t* fractions)
     return {hue, spread, sum};
 }
 
-// floor (even sectors) or ceil (odd sectors) of half * r / 30000, exact in double.
-inline __m256i blend_share(__m256i half, __m256i r, __m256i odd)
+// floor (even sectors) or ceil (odd sectors) of half * r / 30000. The product is exact in
+// double and a reciprocal is off by far less than 1e-6, while a quotient that is not whole
+// lies at least 1/30000 from the next whole number: nudging by 1e-6 before rounding gives
+// the exact integer.
+__attribute__((always_inline)) inline __m256i blend_share(__m256i half, __m256i r, __m256i odd)
 {
-    const __m256d divisor = _mm256_set1_pd(30000.0);
-    __m256d p_lo = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(half)),
-                                 _mm256_cvtepi32_pd(_mm256_castsi256_si128(r)));
-    __m256d p_hi = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(half, 1)),
-                                 _mm256_cvtepi32_pd(_mm256_extracti128_si256(r, 1)));
-    __m256d q_lo = _mm256_div_pd(p_lo, divisor);
-    __m256d q_hi = _mm256_div_pd(p_hi, divisor);
-    __m256i floor_q = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_round_pd(q_hi, _MM_FROUND_TO_NEG_INF)),
-                                       _mm256_cvttpd_epi32(_mm256_round_pd(q_lo, _MM_FROUND_TO_NEG_INF)));
-    __m256i ceil_q = _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_round_pd(q_hi, _MM_FROUND_TO_POS_INF)),
-                                      _mm256_cvttpd_epi32(_mm256_round_pd(q_lo, _MM_FROUND_TO_POS_INF)));
+    const __m256d reciprocal = _mm256_set1_pd(1.0 / 30000.0);
+    const __m256d nudge = _mm256_set1_pd(1e-6);
+    __m256d q_lo = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(half)),
+                                               _mm256_cvtepi32_pd(_mm256_castsi256_si128(r))),
+                                 reciprocal);
+    __m256d q_hi = _mm256_mul_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(half, 1)),
+                                               _mm256_cvtepi32_pd(_mm256_extracti128_si256(r, 1))),
+                                 reciprocal);
+    __m256i floor_q = _mm256_set_m128i(
+        _mm256_cvttpd_epi32(_mm256_round_pd(_mm256_add_pd(q_hi, nudge), _MM_FROUND_TO_NEG_INF)),
+        _mm256_cvttpd_epi32(_mm256_round_pd(_mm256_add_pd(q_lo, nudge), _MM_FROUND_TO_NEG_INF)));
+    __m256i ceil_q = _mm256_set_m128i(
+        _mm256_cvttpd_epi32(_mm256_round_pd(_mm256_sub_pd(q_hi, nudge), _MM_FROUND_TO_POS_INF)),
+        _mm256_cvttpd_epi32(_mm256_round_pd(_mm256_sub_pd(q_lo, nudge), _MM_FROUND_TO_POS_INF)));
     return select(odd, ceil_q, floor_q);
 }
 
-// v * 256 / 100000 capped at 255, as (8 v) / 3125 in float.
-inline __m256i to_byte(__m256i v)
+// v * 256 / 100000 capped at 255. For 0 <= v <= 100000 the float product is within 5e-5 of
+// the quotient, and a quotient that is not whole lies at least 1/3125 below the next whole
+// number, so adding 1e-4 and truncating gives the integer quotient.
+__attribute__((always_inline)) inline __m256i to_byte(__m256i v)
 {
-    __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(v, 3)), _mm256_set1_ps(3125.0f));
+    __m256 q = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(v), _mm256_set1_ps(256.0f / 100000.0f)),
+                             _mm256_set1_ps(1e-4f));
     return _mm256_min_epi32(_mm256_cvttps_epi32(q), _mm256_set1_epi32(255));
 }
 
-inline rgb8 hcl_to_rgb(__m256i hue, __m256i chroma, __m256i lightness)
+__attribute__((always_inline)) inline rgb8 hcl_to_rgb(__m256i hue, __m256i chroma, __m256i lightness)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi32(100000);

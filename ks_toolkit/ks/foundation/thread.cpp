@@ -64,6 +64,8 @@ thread::~thread()
 
 void thread::start(work_function work_)
 {
+    // A finished earlier run must be joined before its handle is replaced.
+    join();
     idle = false;
     stop = false;
     work = std::move(work_);

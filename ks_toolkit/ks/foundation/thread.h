@@ -26,7 +26,7 @@ public:
     thread(const thread&) = delete;
     thread& operator=(const thread&) = delete;
 
-    // Precondition: no operating-system thread of this object is running or unjoined.
+    // Waits for an earlier run of this object first, if any.
     void start(work_function work);
     // Waits for the operating-system thread when there is one to wait for.
     void join();
