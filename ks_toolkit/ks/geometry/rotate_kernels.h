@@ -27,4 +27,13 @@ void rotate_rows_avx2(const kernel_arguments& arguments, int first_row, int last
 // for one) fits in a signed 32-bit integer.
 bool gather_indices_fit(const kernel_arguments& arguments);
 
+// Which kernel the rotation entry points run. Tests force one to compare both in one process;
+// everything else leaves it automatic (the AVX2 flag of simd_availability decides). A forced
+// AVX2 path on a processor without AVX2 runs the SSE4.1 kernel.
+enum class kernel_choice { automatic, avx2, sse41 };
+void force_kernel_for_tests(kernel_choice choice);
+// The kernel that a rotation started now would run.
+using kernel_function = void (*)(const kernel_arguments&, int, int);
+kernel_function selected_kernel();
+
 } // namespace ks::rotation

@@ -7,8 +7,8 @@ namespace ks::rotation {
 
 bool gather_indices_fit(const kernel_arguments& a)
 {
-    if (a.width <= 0 || a.height <= 0)
-        return true;
+    if (a.width <= 0 || a.height <= 0 || a.channels == 3)
+        return true; // three-channel images are never gathered
     // The largest index any step can form is that of the last pixel of the last row.
     int64_t row = a.channels == 4 ? a.source_stride / 4 : a.source_stride;
     int64_t last = int64_t(a.height - 1) * row + (a.width - 1);

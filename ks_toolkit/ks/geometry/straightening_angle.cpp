@@ -73,3 +73,24 @@ float straightening_angle(const raster& image, QRect area)
 
 } // namespace geometry
 } // namespace ks
+
+// The member of the image facade, for the five image types.
+#include "ks/geometry/image_rows.h"
+
+namespace ks {
+
+template <class Impl>
+float image_unified<Impl>::correct_rotation(const QRect& area) const
+{
+    image_unified<Impl> converted;
+    const image_unified<Impl>& source = geometry::four_byte_source(*this, converted, "correct_rotation");
+    return geometry::straightening_angle(geometry::rows_of(source), area);
+}
+
+template float image_unified<image_simple<1, unsigned char>>::correct_rotation(const QRect&) const;
+template float image_unified<image_simple<3, unsigned char>>::correct_rotation(const QRect&) const;
+template float image_unified<image_simple<4, unsigned char>>::correct_rotation(const QRect&) const;
+template float image_unified<image_freeimage>::correct_rotation(const QRect&) const;
+template float image_unified<image_crossbreed>::correct_rotation(const QRect&) const;
+
+} // namespace ks

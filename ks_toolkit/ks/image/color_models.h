@@ -168,7 +168,8 @@ inline void rgb_to_hcl(int64_t r, int64_t g, int64_t b, int64_t full, int& hue, 
 
 } // namespace color_detail
 
-// HSV (hue in degrees, saturation and value in percent) as a pixel of 8-bit channels.
+// HSV (hue in degrees, saturation and value in percent) as a pixel of 8-bit channels
+// (ks::pixel<3, unsigned char> or ks::pixel<4, unsigned char>).
 template <typename P>
 P pixel_hsv(int hue, int saturation, int value)
 {

@@ -1,6 +1,7 @@
 #include "ks/image/image_freeimage.h"
 
 #include "ks/foundation/exception.h"
+#include "ks/image/image_threaded_process.h"
 #include "ks/image/image_unified.h"
 
 #include <lcms2.h>
@@ -425,9 +426,28 @@ image_unified<image_crossbreed> image_freeimage::to_crossbreed() const
     image_unified<image_crossbreed> result(w, h, false);
     if (w <= 0 || h <= 0 || result.impl.isNull())
         return result;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    if (type == FIT_RGBA16 || type == FIT_RGB16) {
+        // 16-bit words red, green, blue (alpha) to 8-bit blue, green, red, alpha, keeping the
+        // high byte as FreeImage's own conversion does, in bands and without a 32-bit copy.
+        const int step = type == FIT_RGBA16 ? 4 : 3;
+        image_threaded_process<image_crossbreed, 0>(result, QRect(0, 0, w, h), [this, step, w](image_unified<image_crossbreed>& out, const QRect& band) {
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                const auto* in = reinterpret_cast<const uint16_t*>(data_row(y));
+                unsigned char* o = out.impl.data_row(y);
+                for (int x = 0; x < w; ++x, in += step, o += 4) {
+                    o[0] = (unsigned char)(in[2] >> 8);
+                    o[1] = (unsigned char)(in[1] >> 8);
+                    o[2] = (unsigned char)(in[0] >> 8);
+                    o[3] = step == 4 ? (unsigned char)(in[3] >> 8) : 255;
+                }
+            }
+        }, false);
+        return result;
+    }
     const image_freeimage* source = this;
     image_freeimage converted;
-    if (bytes_per_pixel() != 4 || FreeImage_GetImageType(bitmap) != FIT_BITMAP) {
+    if (bytes_per_pixel() != 4 || type != FIT_BITMAP) {
         converted.bitmap = convert_via_standard(bitmap, FreeImage_ConvertTo32Bits);
         if (!converted.bitmap)
             throw ks::exception("ERROR: FreeImage could not convert the image to 32 bits for display.");

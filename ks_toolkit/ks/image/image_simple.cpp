@@ -56,6 +56,14 @@ image_simple<N, T>::image_simple(int width, int height, const pixel_type& value)
 }
 
 template <int N, class T>
+image_simple<N, T>::image_simple(int width, int height, T fill_byte)
+{
+    allocate(width, height);
+    for (int64_t i = 0; i < count_ * N; ++i)
+        data_[i] = fill_byte;
+}
+
+template <int N, class T>
 image_simple<N, T>::image_simple(const QString& path, bool, const exif_tag_map&)
 {
     shared_qimage source = shared_qimage(path.trimmed()).converted(QImage::Format_ARGB32);

@@ -29,6 +29,8 @@ public:
     // Pixels are left unset.
     image_simple(int width, int height);
     image_simple(int width, int height, const pixel_type& value);
+    // Every byte set to the value.
+    image_simple(int width, int height, T fill_byte);
     // Reads an image file through QImage; the bool and the tags are accepted for the loader's sake.
     image_simple(const QString& path, bool, const exif_tag_map&);
     explicit image_simple(const image_freeimage& source);

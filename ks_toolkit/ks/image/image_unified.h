@@ -11,6 +11,7 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace ks {
 
@@ -99,9 +100,26 @@ public:
     bool load(const QString& path, bool decode_only, bool, bool apply_orientation);
     bool save(const QString& path, const QString& format, int quality, save_libraries library, bool copy_tags, bool reset_orientation, bool skip_tags) const;
 
-    // Geometry and drawing (ks/geometry/): declare its members here.
+    // Geometry and drawing (ks/geometry/). Results of translation, scaling and rotation are
+    // new images without tags or flags, except a returned copy of the source.
+    image_unified translated(int dx, int dy, pixel_type background) const;
+    image_unified scaled_fast(int width, int height) const;
+    image_unified scaled_and_translated_fast(int dx, int dy, int width, int height, float scale, bool centre) const;
+    image_unified scaled_bilinear(int width, int height) const;
+    image_unified rotated(float angle, bool bilinear) const;
+    float correct_rotation(const QRect& area) const;
+    void draw_line(int x0, int y0, int x1, int y1, const pixel_type& colour);
+    void draw_line(int x0, int y0, int x1, int y1, const pixel_type& colour, float radius, float hardness,
+        int previous_x, int previous_y, float previous_radius, float previous_hardness);
+    void draw_path(const std::vector<point_2d>& points, const pixel_type& colour, float radius, float hardness, bool closed);
+    int draw_polygon(const std::vector<point_2d>& points, const pixel_type& colour, bool alpha_only);
 
-    // Filters (ks/filters/): declare its members here.
+    // Filters (ks/filters/): each refuses pixel sizes it cannot handle before touching a pixel.
+    void blur(int radius);
+    void blur_box(int radius, bool rows, bool columns);
+    void blur_transparent_adjacent(int radius);
+    void shrink_from_transparent(int radius);
+    void shadow_artificial(float strength, float shadow_blur, float mask_blur, float mask_shift, float mask_spread);
 
     Impl impl;
     exif_tag_map tags;

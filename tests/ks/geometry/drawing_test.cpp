@@ -1,9 +1,14 @@
 #include "ks/geometry/line_drawing.h"
+#include "ks/foundation/exception.h"
 #include "ks/geometry/polygon.h"
+#include "ks/image/image_unified.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -265,6 +270,50 @@ TEST(path, segments_and_closing)
     stroke_path(twice.view, two, grey(200), 5, 0, true);
     EXPECT_EQ(once.at(10, 10), 200);
     EXPECT_GT(twice.at(10, 13), once.at(10, 13));
+}
+
+// The facade members on the image types: colours as the types hold them, pixel sizes checked.
+TEST(drawing_members, image_types)
+{
+    ks::image_unified<ks::image_freeimage> fi;
+    fi.impl = ks::image_freeimage(10, 10, ks::pixel_argb(0xff000000u));
+    std::vector<ks::point_2d> triangle{{0, 0}, {4, 0}, {0, 4}};
+    EXPECT_EQ(fi.draw_polygon(triangle, ks::pixel_argb(0xff00ff00u), false), 6);
+    EXPECT_EQ(fi.impl.get(1, 1).value, 0xff00ff00u);
+    EXPECT_EQ(fi.draw_polygon(triangle, ks::pixel_argb(0x40ffffffu), true), 6);
+    EXPECT_EQ(fi.impl.get(1, 1).value, 0x4000ff00u);
+    fi.draw_line(0, 9, 9, 9, ks::pixel_argb(0xffff0000u));
+    EXPECT_EQ(fi.impl.get(5, 9).value, 0xffff0000u);
+
+    ks::image_unified<ks::image_freeimage> rgb;
+    rgb.impl = ks::image_freeimage(10, 10, ks::pixel_argb(0xff000000u));
+    rgb.impl.set_bytes_per_pixel(3);
+    for (auto draw : std::vector<std::function<void()>>{
+             [&] { rgb.draw_line(0, 0, 5, 5, ks::pixel_argb(0xffffffffu)); },
+             [&] { rgb.draw_line(0, 0, 5, 5, ks::pixel_argb(0xffffffffu), 3, 0.5f, 0, 0, -1, -1); },
+             [&] { rgb.draw_path({{0, 0}, {5, 5}}, ks::pixel_argb(0xffffffffu), 3, 0.5f, false); },
+             [&] { rgb.draw_polygon(triangle, ks::pixel_argb(0xffffffffu), false); },
+             [&] { (void)rgb.correct_rotation(QRect()); }}) {
+        try {
+            draw();
+            ADD_FAILURE() << "a 24-bit bitmap was accepted";
+        } catch (const ks::exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("ERROR: ", 0), 0u);
+        }
+    }
+
+    // An 8-bit QImage is drawn into as ARGB32.
+    QImage g8(12, 12, QImage::Format_Grayscale8);
+    g8.fill(0);
+    ks::image_unified<ks::image_crossbreed> qt(g8);
+    qt.draw_path({{2, 6}, {9, 6}}, ks::pixel_argb(0xffffffffu), 3, 0.5f, true);
+    EXPECT_EQ(qt.impl.depth(), 32);
+    EXPECT_EQ(qt.impl.pixel(5, 6), 0xffffffffu);
+
+    ks::image_unified<ks::image_simple<3, unsigned char>> three(8, 8, false);
+    std::memset(three.impl.data(), 0, 8 * 8 * 3);
+    three.draw_line(0, 0, 7, 0, ks::pixel<3, unsigned char>{{1, 2, 3}});
+    EXPECT_EQ(three.impl.get(7, 0)[2], 3);
 }
 
 } // namespace

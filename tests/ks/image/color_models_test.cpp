@@ -1,4 +1,5 @@
 #include "ks/image/color_models.h"
+#include "ks/image/pixel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,8 @@
 
 namespace {
 
-struct rgb8 {
-    unsigned char r, g, b;
-};
-struct bgra8 {
-    unsigned char b, g, r, a;
-};
+using rgb8 = ks::pixel<3, unsigned char>;  // red, green, blue
+using bgra8 = ks::pixel<4, unsigned char>; // blue, green, red, fourth byte
 
 int worst_channel_error(int r0, int g0, int b0, int r1, int g1, int b1)
 {
@@ -66,7 +63,7 @@ TEST(color_models_round_trip, every_24_bit_colour_through_float_hsv_is_exact)
         float h, s, v;
         ks::rgb_to_hsv_float(r, g, b, h, s, v);
         rgb8 p = ks::pixel_hsv_float<rgb8>(h, s, v);
-        return worst_channel_error(r, g, b, p.r, p.g, p.b);
+        return worst_channel_error(r, g, b, p[0], p[1], p[2]);
     }, at);
     EXPECT_EQ(worst, 0) << "at " << at;
 }
@@ -78,7 +75,7 @@ TEST(color_models_round_trip, every_24_bit_colour_through_integer_hsv_is_within_
         int h, s, v;
         ks::rgb_to_hsv(r, g, b, h, s, v);
         rgb8 p = ks::pixel_hsv<rgb8>(h, s, v);
-        return worst_channel_error(r, g, b, p.r, p.g, p.b);
+        return worst_channel_error(r, g, b, p[0], p[1], p[2]);
     }, at);
     // Saturation and value are truncated to whole percent (2.55 levels) and the hue to whole
     // degrees, and pixel_hsv truncates its products again.
@@ -137,13 +134,13 @@ TEST(color_models_pixel_hsv, integer_worked_values_in_both_pixel_layouts)
         SCOPED_TRACE(c.name);
         rgb8 p3 = ks::pixel_hsv<rgb8>(c.h, c.s, c.v);
         bgra8 p4 = ks::pixel_hsv<bgra8>(c.h, c.s, c.v);
-        EXPECT_EQ(p3.r, c.r);
-        EXPECT_EQ(p3.g, c.g);
-        EXPECT_EQ(p3.b, c.b);
-        EXPECT_EQ(p4.r, c.r);
-        EXPECT_EQ(p4.g, c.g);
-        EXPECT_EQ(p4.b, c.b);
-        EXPECT_EQ(p4.a, 0);
+        EXPECT_EQ(p3[0], c.r);
+        EXPECT_EQ(p3[1], c.g);
+        EXPECT_EQ(p3[2], c.b);
+        EXPECT_EQ(p4[2], c.r);
+        EXPECT_EQ(p4[1], c.g);
+        EXPECT_EQ(p4[0], c.b);
+        EXPECT_EQ(p4[3], 0);
     }
 }
 
@@ -154,9 +151,9 @@ TEST(color_models_pixel_hsv, hue_at_the_ends_of_the_int_range_wraps)
         int wrapped = static_cast<int>(((static_cast<long long>(hue) % 360) + 360) % 360);
         rgb8 p = ks::pixel_hsv<rgb8>(hue, 70, 90);
         rgb8 q = ks::pixel_hsv<rgb8>(wrapped, 70, 90);
-        EXPECT_EQ(p.r, q.r);
-        EXPECT_EQ(p.g, q.g);
-        EXPECT_EQ(p.b, q.b);
+        EXPECT_EQ(p[0], q[0]);
+        EXPECT_EQ(p[1], q[1]);
+        EXPECT_EQ(p[2], q[2]);
     }
 }
 
@@ -177,13 +174,13 @@ TEST(color_models_pixel_hsv, float_form_rounds_half_away_from_zero)
         SCOPED_TRACE(c.name);
         rgb8 p3 = ks::pixel_hsv_float<rgb8>(c.h, c.s, c.v);
         bgra8 p4 = ks::pixel_hsv_float<bgra8>(c.h, c.s, c.v);
-        EXPECT_EQ(p3.r, c.r);
-        EXPECT_EQ(p3.g, c.g);
-        EXPECT_EQ(p3.b, c.b);
-        EXPECT_EQ(p4.r, c.r);
-        EXPECT_EQ(p4.g, c.g);
-        EXPECT_EQ(p4.b, c.b);
-        EXPECT_EQ(p4.a, 0);
+        EXPECT_EQ(p3[0], c.r);
+        EXPECT_EQ(p3[1], c.g);
+        EXPECT_EQ(p3[2], c.b);
+        EXPECT_EQ(p4[2], c.r);
+        EXPECT_EQ(p4[1], c.g);
+        EXPECT_EQ(p4[0], c.b);
+        EXPECT_EQ(p4[3], 0);
     }
 }
 

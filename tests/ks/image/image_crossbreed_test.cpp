@@ -35,14 +35,14 @@ struct message_box_watch {
 TEST(image_crossbreed, out_of_memory_message_names_the_requested_size)
 {
     message_box_watch watch;
-    // Far beyond what Qt 5 accepts for one image: the QImage stays null.
-    ks::image_crossbreed img(100000, 90000, ks::pixel_argb(0xffffffffu));
+    // Rows longer than Qt 5 accepts: the QImage stays null without trying to allocate.
+    ks::image_crossbreed img(70000000, 3, ks::pixel_argb(0xffffffffu));
     EXPECT_TRUE(img.isNull());
     EXPECT_EQ(watch.seen, 1);
     EXPECT_EQ(watch.title, "Out Of Memory while creating an image.");
-    EXPECT_EQ(watch.text, "There seems to be not enough usable memory.\nYou can work with smaller images or use a 64-bit version of this program to avoid this problem. 100000 90000");
+    EXPECT_EQ(watch.text, "There seems to be not enough usable memory.\nYou can work with smaller images or use a 64-bit version of this program to avoid this problem. 70000000 3");
 
-    cb_image unfilled(100000, 90000, false);
+    cb_image unfilled(70000000, 3, false);
     EXPECT_TRUE(unfilled.impl.isNull());
     EXPECT_EQ(watch.seen, 2);
 }

@@ -43,7 +43,7 @@ std::vector<unsigned char> profile_bytes(cmsHPROFILE profile)
     return bytes;
 }
 
-TEST(image_freeimage, to_crossbreed_from_8_32_and_64_bit_sources)
+TEST(image_freeimage, to_crossbreed_from_8_32_48_and_64_bit_sources)
 {
     struct row {
         const char* name;
@@ -82,6 +82,18 @@ TEST(image_freeimage, to_crossbreed_from_8_32_and_64_bit_sources)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             rows.back().expected[y][x] = ks::pixel_argb::from_argb(255, uint8_t(10 * x + 100 * y + 1), uint8_t(10 * x + 2), uint8_t(100 * y + 3));
+
+    fi_image rgb48;
+    rgb48.impl.bitmap = FreeImage_AllocateT(FIT_RGB16, 3, 2);
+    for (int y = 0; y < 2; ++y) {
+        auto* p = reinterpret_cast<FIRGB16*>(rgb48.impl.data_row(y));
+        for (int x = 0; x < 3; ++x)
+            p[x] = { uint16_t((x + 1) * 256 + 255), uint16_t(y * 256), 0xffff };
+    }
+    rows.push_back({ "48-bit", rgb48, {} });
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            rows.back().expected[y][x] = ks::pixel_argb::from_argb(255, uint8_t(x + 1), uint8_t(y), 255);
 
     for (auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -339,6 +351,48 @@ TEST(image_freeimage, icc_number_helpers)
     EXPECT_EQ(ks::cmsDoubleTo15Fixed16(0.9642), 0xf6d6);
     EXPECT_DOUBLE_EQ(ks::cms15Fixed16toDouble(-0x18000), -1.5);
     EXPECT_DOUBLE_EQ(ks::cms15Fixed16toDouble(0x10000), 1.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(image_freeimage, compiled_in_adobe_rgb_profile_opens_and_embeds)
+{
+    void* adobe = ks::load_adobe_rgb_profile();
+    ASSERT_NE(adobe, nullptr);
+    EXPECT_EQ(cmsGetColorSpace(adobe), cmsSigRgbData);
+    ks::image_freeimage img(1, 1, ks::pixel_argb(0xffff0000u));
+    img.set_icc_profile(adobe);
+    cmsCloseProfile(adobe);
+    EXPECT_TRUE(img.profile_is_d50());
+    ASSERT_NE(img.icc_profile_transform, nullptr);
+    // Adobe RGB red is outside sRGB: towards sRGB it stays red and clips.
+    uint32_t pixel = 0xffff0000u;
+    cmsDoTransform(img.icc_profile_transform, &pixel, &pixel, 1);
+    EXPECT_EQ(ks::pixel_argb(pixel).r(), 255);
+    EXPECT_LT(ks::pixel_argb(pixel).b(), 60);
+}
+
+} // namespace
+
+namespace {
+
+TEST(image_freeimage, a_conversion_freeimage_cannot_make_keeps_the_bitmap)
+{
+    ks::image_freeimage wide;
+    wide.bitmap = FreeImage_AllocateT(FIT_RGBA16, 4, 2);
+    FIBITMAP* before = wide.bitmap;
+    try {
+        wide.set_bytes_per_pixel(1); // FreeImage has no 8-bit conversion of 16-bit RGBA
+        FAIL() << "no exception";
+    } catch (const ks::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("ERROR: ", 0), 0u);
+    }
+    EXPECT_EQ(wide.bitmap, before);
+    EXPECT_EQ(wide.bytes_per_pixel(), 8);
+    wide.set_bytes_per_pixel(5); // not a pixel size: nothing happens
+    EXPECT_EQ(wide.bitmap, before);
 }
 
 } // namespace

@@ -228,8 +228,11 @@ TEST(image_simple, block_is_aligned_with_spare_bytes_after_the_pixels)
         EXPECT_EQ(img.count(), int64_t(width) * 3);
     }
     simple1 grey(4, 2, ks::pixel<1, unsigned char> { { 9 } });
-    for (int i = 0; i < 8; ++i)
+    simple1 bytes(4, 2, (unsigned char)7);
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(grey.data()[i], 9);
+        EXPECT_EQ(bytes.data()[i], 7);
+    }
 }
 
 TEST(image_simple, to_crossbreed_holds_the_plain_bytes)
