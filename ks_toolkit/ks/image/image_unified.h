@@ -114,7 +114,12 @@ public:
     void draw_path(const std::vector<point_2d>& points, const pixel_type& colour, float radius, float hardness, bool closed);
     int draw_polygon(const std::vector<point_2d>& points, const pixel_type& colour, bool alpha_only);
 
-    // Filters (ks/filters/): declare its members here.
+    // Filters (ks/filters/): each refuses pixel sizes it cannot handle before touching a pixel.
+    void blur(int radius);
+    void blur_box(int radius, bool rows, bool columns);
+    void blur_transparent_adjacent(int radius);
+    void shrink_from_transparent(int radius);
+    void shadow_artificial(float strength, float shadow_blur, float mask_blur, float mask_shift, float mask_spread);
 
     Impl impl;
     exif_tag_map tags;
