@@ -11,12 +11,14 @@ function(halvaro_collect_sources out_var)
   set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
 
+# Kernel files skip the precompiled headers: those are built without the kernel's flags, and
+# Qt or standard inline code compiled with -mavx2 must not be what the linker keeps.
 function(halvaro_simd_flags)
   foreach(src IN LISTS ARGN)
     if(src MATCHES "_sse41\\.cpp$" OR src MATCHES "_sse\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-msse4.1")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-msse4.1" SKIP_PRECOMPILE_HEADERS ON)
     elseif(src MATCHES "_avx2\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2" SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
 endfunction()

@@ -15,7 +15,7 @@ using namespace window_walk;
 using box_blur_lanes::box_blur_rows_pixel_lanes;
 
 // Bytes of one column strip walked down the image at a time (see box_blur_sse41.cpp).
-constexpr int strip_bytes = 256;
+constexpr int strip_bytes = 4096;
 
 inline __m256i widen(__m128i eight_bytes)
 {

@@ -13,10 +13,10 @@ namespace {
 using namespace window_walk;
 using box_blur_lanes::box_blur_rows_pixel_lanes;
 
-// Bytes of one column strip walked down the image at a time; several groups per row keep
-// whole cache lines in use. Each group still keeps its own lanes, so the result is the
-// same as walking the groups one after another.
-constexpr int strip_bytes = 256;
+// Bytes of one column strip walked down the image row by row: each row of the strip is one
+// run of memory, which the prefetcher follows. Each group still keeps its own lanes, so the
+// result is the same as walking the groups one after another.
+constexpr int strip_bytes = 4096;
 
 // Vector block of a column band: groups of 16 bytes, each byte its own 32-bit lane, rule R.
 void columns_block(const byte_plane& in, const byte_plane& out, int first_byte, int bytes, int r)

@@ -10,7 +10,7 @@ namespace {
 
 using namespace window_walk;
 
-constexpr int strip_columns = 128;
+constexpr int strip_columns = 4096;
 
 void row_group(const byte_plane& image, const byte_plane& mask, int y, int r, const row_gather& gather)
 {

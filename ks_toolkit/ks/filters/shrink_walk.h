@@ -22,7 +22,7 @@ static inline void row(const uint8_t* src, uint8_t* mask, int w, int r)
 // Columns first .. first + count - 1, walked row by row in chunks, one count per column.
 static inline void columns(const byte_plane& mask, const byte_plane& image, int first, int count, int r)
 {
-    constexpr int chunk = 256;
+    constexpr int chunk = 4096;
     int32_t zeros[chunk];
     int h = mask.height;
     int last = h - 1;

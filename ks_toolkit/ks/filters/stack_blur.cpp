@@ -1,6 +1,8 @@
 #include "ks/filters/stack_blur.h"
 
+#include "ks/filters/filter_frame.h"
 #include "ks/foundation/exception.h"
+#include "ks/foundation/scope_timer.h"
 
 #include <algorithm>
 #include <array>
@@ -122,5 +124,27 @@ void stack_blur_pixels(uint32_t* pixels, int width, int height, int radius)
                   });
     }
 }
+
+template <class Impl>
+void image_unified<Impl>::blur(int radius)
+{
+    scope_timer timer("blur");
+    if (radius <= 0)
+        return;
+    // The pixels are read as 32-bit words: any other size would be read past its end.
+    if (bytes_per_pixel() != 4)
+        throw ks::exception("ERROR: blur currently only available for a bpp of 4.");
+    filter_frame::own_pixels(*this);
+    byte_plane p = filter_frame::plane_of(*this);
+    if (p.stride != std::ptrdiff_t(p.width) * 4)
+        throw ks::exception("ERROR: blur needs rows without padding.");
+    stack_blur_pixels(reinterpret_cast<uint32_t*>(p.data), p.width, p.height, radius);
+}
+
+template void image_unified<image_simple<1, unsigned char>>::blur(int);
+template void image_unified<image_simple<3, unsigned char>>::blur(int);
+template void image_unified<image_simple<4, unsigned char>>::blur(int);
+template void image_unified<image_crossbreed>::blur(int);
+template void image_unified<image_freeimage>::blur(int);
 
 } // namespace ks

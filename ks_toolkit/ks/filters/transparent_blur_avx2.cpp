@@ -10,7 +10,7 @@ namespace {
 
 using namespace transparent_walk;
 
-constexpr int strip_pixels = 64;
+constexpr int strip_pixels = 1024;
 
 inline __m256i alphas(__m256i pixels)
 {

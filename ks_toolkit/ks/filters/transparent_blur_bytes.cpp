@@ -35,7 +35,7 @@ void blur_transparent_columns_bpp1(const byte_plane& in, const byte_plane& out, 
     float kh = 255.0f / (float(f) - half);
     int last = h - 1;
     // Columns in chunks, each walked row by row so that every row is read in one run.
-    constexpr int chunk = 256;
+    constexpr int chunk = 4096;
     int32_t sums[chunk];
     for (int c0 = x1; c0 <= x2; c0 += chunk) {
         int n = x2 - c0 + 1 < chunk ? x2 - c0 + 1 : chunk;

@@ -10,7 +10,7 @@ namespace {
 using namespace transparent_walk;
 
 // Pixels of one column strip walked down the image at a time (groups of 4 keep their own lanes).
-constexpr int strip_pixels = 64;
+constexpr int strip_pixels = 1024;
 
 inline __m128i alphas(__m128i pixels)
 {

@@ -117,7 +117,12 @@ public:
     // nothing). Any pixel size; tags, flags and the ICC profile stay (orientation.cpp).
     void correct_orientation(int code);
 
-    // Filters (ks/filters/): declare its members here.
+    // Filters (ks/filters/): each refuses pixel sizes it cannot handle before touching a pixel.
+    void blur(int radius);
+    void blur_box(int radius, bool rows, bool columns);
+    void blur_transparent_adjacent(int radius);
+    void shrink_from_transparent(int radius);
+    void shadow_artificial(float strength, float shadow_blur, float mask_blur, float mask_shift, float mask_spread);
     // Each colour channel v (as a fraction of full scale) becomes v^exponent (gamma.cpp).
     void gamma(float exponent);
     // Stretches black and white so that `percent` % of the pixels clip at each end (auto_levels.cpp).

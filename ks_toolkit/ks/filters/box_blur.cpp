@@ -1,0 +1,168 @@
+#include "ks/filters/box_blur.h"
+
+#include "ks/filters/box_blur_passes.h"
+#include "ks/filters/filter_frame.h"
+#include "ks/filters/kernel_choice.h"
+#include "ks/foundation/exception.h"
+#include "ks/foundation/scope_timer.h"
+
+#include <string>
+#include <utility>
+
+namespace ks {
+namespace {
+
+using filter_frame::pass_function;
+
+const char* const unsupported_size = "ERROR: box blur currently only available for a bpp of 1 or 4.";
+
+void check_radius(int r)
+{
+    if (r > separable_filter_max_radius)
+        throw ks::exception("ERROR: box blur radius " + std::to_string(r) + " is above the largest supported radius of " +
+                            std::to_string(separable_filter_max_radius) + ".");
+}
+
+// The frame every box-blur kernel shares: one temporary, the row pass into it, the column pass
+// back. A pass that is off is replaced by handing the pixels over: plain images swap buffers;
+// QImage and FreeImage-backed images copy the rows once instead, so they keep their own
+// buffer objects with everything attached to them (QImage metadata, FreeImage ICC data).
+template <class Impl>
+void run_kernel(image_unified<Impl>& img, int r, bool rows, bool columns, int bytes_per_pixel, pass_function row_pass,
+                pass_function column_pass, const char* label)
+{
+    if (!rows && !columns)
+        return;
+    scope_timer timer(label, false, uint64_t(img.width()) * uint64_t(img.height()) * uint64_t(bytes_per_pixel));
+    filter_frame::own_pixels(img);
+    image_unified<Impl> temp = filter_frame::make_temporary<Impl>(img.width(), img.height());
+    timer.lap("init");
+    constexpr bool swaps = is_image_simple<Impl>::value;
+    byte_plane image = filter_frame::plane_of(img);
+    byte_plane scratch = filter_frame::plane_of(temp);
+    if (rows) {
+        scope_timer pass_timer("rows", false);
+        filter_frame::run_rows(temp, image, scratch, r, row_pass);
+    } else if (swaps) {
+        std::swap(img.impl, temp.impl);
+        std::swap(image, scratch);
+    } else {
+        filter_frame::copy_rows(image, scratch, bytes_per_pixel);
+    }
+    timer.lap("rows");
+    if (columns) {
+        scope_timer pass_timer("columns", false);
+        filter_frame::run_columns(temp, scratch, image, r, column_pass);
+    } else if (swaps) {
+        std::swap(img.impl, temp.impl);
+    } else {
+        filter_frame::copy_rows(scratch, image, bytes_per_pixel);
+    }
+    timer.lap("columns");
+}
+
+} // namespace
+
+void blur_box_bpp1_sse2(image_unified<image_simple<1, unsigned char>>& img, int r, bool rows, bool columns)
+{
+    run_kernel(img, r, rows, columns, 1, blur_box_rows_bpp1_sse2, blur_box_columns_bpp1_sse2, "blur_box_bpp1 total blur");
+}
+
+void blur_box_bpp1_avx2(image_unified<image_simple<1, unsigned char>>& img, int r, bool rows, bool columns)
+{
+    run_kernel(img, r, rows, columns, 1, blur_box_rows_bpp1_avx2, blur_box_columns_bpp1_avx2, "blur_box_bpp1 total blur");
+}
+
+void blur_box_bpp4_sse2_simple4(image_unified<image_simple<4, unsigned char>>& img, int r, bool rows, bool columns)
+{
+    run_kernel(img, r, rows, columns, 4, blur_box_rows_bpp4_sse2, blur_box_columns_bpp4_sse2, "blur_box_bpp4 total blur");
+}
+
+void blur_box_bpp4_avx2_simple4(image_unified<image_simple<4, unsigned char>>& img, int r, bool rows, bool columns)
+{
+    run_kernel(img, r, rows, columns, 4, blur_box_rows_bpp4_avx2, blur_box_columns_bpp4_avx2, "blur_box_bpp4 total blur");
+}
+
+void blur_box_bpp4_sse2_crossbreed(image_unified<image_crossbreed>& img, int r, bool rows, bool columns)
+{
+    run_kernel(img, r, rows, columns, 4, blur_box_rows_bpp4_sse2, blur_box_columns_bpp4_sse2, "blur_box_bpp4 total blur");
+}
+
+void blur_box_bpp4_avx2_crossbreed(image_unified<image_crossbreed>& img, int r, bool rows, bool columns)
+{
+    run_kernel(img, r, rows, columns, 4, blur_box_rows_bpp4_avx2, blur_box_columns_bpp4_avx2, "blur_box_bpp4 total blur");
+}
+
+void blur_box_bpp4_sse2_freeimage(image_unified<image_freeimage>& img, int r, bool rows, bool columns)
+{
+    run_kernel(img, r, rows, columns, 4, blur_box_rows_bpp4_sse2, blur_box_columns_bpp4_sse2, "blur_box_bpp4 total blur");
+}
+
+void blur_box_bpp4_avx2_freeimage(image_unified<image_freeimage>& img, int r, bool rows, bool columns)
+{
+    run_kernel(img, r, rows, columns, 4, blur_box_rows_bpp4_avx2, blur_box_columns_bpp4_avx2, "blur_box_bpp4 total blur");
+}
+
+template <class Impl>
+void blur_box_bpp1(image_unified<Impl>& img, int r, bool rows, bool columns)
+{
+    KS_ASSERT(img.bytes_per_pixel()==1||img.bytes_per_pixel()==4);
+    if (r <= 0)
+        return;
+    check_radius(r);
+    if (filters_use_avx2())
+        blur_box_bpp1_avx2(img, r, rows, columns);
+    else
+        blur_box_bpp1_sse2(img, r, rows, columns);
+}
+
+template <class Impl>
+void blur_box_bpp4(image_unified<Impl>& img, int r, bool rows, bool columns)
+{
+    KS_ASSERT(img.bytes_per_pixel()==4);
+    if (r <= 0)
+        return;
+    check_radius(r);
+    bool avx2 = filters_use_avx2();
+    if constexpr (std::is_same<Impl, image_crossbreed>::value)
+        avx2 ? blur_box_bpp4_avx2_crossbreed(img, r, rows, columns) : blur_box_bpp4_sse2_crossbreed(img, r, rows, columns);
+    else if constexpr (std::is_same<Impl, image_freeimage>::value)
+        avx2 ? blur_box_bpp4_avx2_freeimage(img, r, rows, columns) : blur_box_bpp4_sse2_freeimage(img, r, rows, columns);
+    else
+        avx2 ? blur_box_bpp4_avx2_simple4(img, r, rows, columns) : blur_box_bpp4_sse2_simple4(img, r, rows, columns);
+}
+
+template void blur_box_bpp1(image_unified<image_simple<1, unsigned char>>&, int, bool, bool);
+template void blur_box_bpp4(image_unified<image_simple<4, unsigned char>>&, int, bool, bool);
+template void blur_box_bpp4(image_unified<image_crossbreed>&, int, bool, bool);
+template void blur_box_bpp4(image_unified<image_freeimage>&, int, bool, bool);
+
+template <class Impl>
+void image_unified<Impl>::blur_box(int r, bool rows, bool columns)
+{
+    if (r <= 0)
+        return;
+    if constexpr (std::is_same<Impl, image_simple<1, unsigned char>>::value) {
+        blur_box_bpp1(*this, r, rows, columns);
+    } else if constexpr (std::is_same<Impl, image_simple<4, unsigned char>>::value) {
+        blur_box_bpp4(*this, r, rows, columns);
+    } else if constexpr (is_image_simple<Impl>::value) {
+        throw ks::exception(unsupported_size);
+    } else {
+        int bpp = bytes_per_pixel();
+        if (bpp != 1 && bpp != 4)
+            throw ks::exception(unsupported_size);
+        // No one-byte kernel for QImage or FreeImage-backed images: left as they are.
+        if (bpp == 1)
+            return;
+        blur_box_bpp4(*this, r, rows, columns);
+    }
+}
+
+template void image_unified<image_simple<1, unsigned char>>::blur_box(int, bool, bool);
+template void image_unified<image_simple<3, unsigned char>>::blur_box(int, bool, bool);
+template void image_unified<image_simple<4, unsigned char>>::blur_box(int, bool, bool);
+template void image_unified<image_crossbreed>::blur_box(int, bool, bool);
+template void image_unified<image_freeimage>::blur_box(int, bool, bool);
+
+} // namespace ks
