@@ -52,6 +52,7 @@ public:
         int32_t tint_green[512];
         int32_t tint_blue[512];
         int32_t tint_mix[512];        // lroundf(delta * f) by delta + 255
+        float chroma_scale = 1.0f;
         bool tint = false;
     };
     const colour_tables& tables() const { return colour_; }

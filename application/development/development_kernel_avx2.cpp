@@ -27,11 +27,40 @@ __attribute__((always_inline)) inline __m256i less_equal(__m256i a, int b)
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(b + 1), a);
 }
 
-struct hue_spread_sum {
-    __m256i hue, spread, sum;
+struct hcl8 {
+    __m256i hue, chroma, sum; // sum: largest + smallest channel
 };
 
-__attribute__((always_inline)) inline hue_spread_sum hue_of(const rgb8& c, const uint16_t* fractions)
+// (x * 60000) / spread truncated, for |x| <= spread <= 255: the numerator is exact in float
+// and a correctly rounded quotient stays within half a unit (1/512 at most) of the true one,
+// which, when not whole, lies at least 1/255 from the next whole number.
+__attribute__((always_inline)) inline __m256i hue_fraction(__m256i x, __m256i spread)
+{
+    __m256 numerator = _mm256_cvtepi32_ps(_mm256_mullo_epi32(_mm256_abs_epi32(x), _mm256_set1_epi32(60000)));
+    __m256 denominator = _mm256_cvtepi32_ps(_mm256_max_epi32(spread, _mm256_set1_epi32(1)));
+    return _mm256_sign_epi32(_mm256_cvttps_epi32(_mm256_div_ps(numerator, denominator)), x);
+}
+
+// spread * 100000 / 255 as spread * 392 + (spread * 40) / 255, the small quotient in float
+// nudged by 1e-3 (a non-whole quotient lies at least 1/255 below the next whole number).
+__attribute__((always_inline)) inline __m256i chroma_of(__m256i spread)
+{
+    __m256 small = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(spread, _mm256_set1_epi32(40))),
+                                               _mm256_set1_ps(1.0f / 255.0f)),
+                                 _mm256_set1_ps(1e-3f));
+    return _mm256_add_epi32(_mm256_mullo_epi32(spread, _mm256_set1_epi32(392)), _mm256_cvttps_epi32(small));
+}
+
+// sum * 100000 / 510 as sum * 196 + (sum * 40) / 510, likewise (gap at least 1/510).
+__attribute__((always_inline)) inline __m256i lightness_of(__m256i sum)
+{
+    __m256 small = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi32(sum, _mm256_set1_epi32(40))),
+                                               _mm256_set1_ps(1.0f / 510.0f)),
+                                 _mm256_set1_ps(5e-4f));
+    return _mm256_add_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(196)), _mm256_cvttps_epi32(small));
+}
+
+__attribute__((always_inline)) inline hcl8 rgb_to_hcl(const rgb8& c)
 {
     __m256i highest = _mm256_max_epi32(c.red, _mm256_max_epi32(c.green, c.blue));
     __m256i lowest = _mm256_min_epi32(c.red, _mm256_min_epi32(c.green, c.blue));
@@ -46,13 +75,9 @@ __attribute__((always_inline)) inline hue_spread_sum hue_of(const rgb8& c, const
                        select(blue_max, _mm256_sub_epi32(c.red, c.green), _mm256_sub_epi32(c.blue, c.red)));
     __m256i base_red = select(_mm256_cmpgt_epi32(c.green, c.blue), _mm256_setzero_si256(), _mm256_set1_epi32(360000));
     __m256i base = select(red_max, base_red, select(blue_max, _mm256_set1_epi32(240000), _mm256_set1_epi32(120000)));
-    __m256i index = _mm256_add_epi32(_mm256_slli_epi32(spread, 8), _mm256_abs_epi32(x));
-    __m256i fraction = _mm256_and_si256(
-        _mm256_i32gather_epi32(reinterpret_cast<const int*>(fractions), index, 2), _mm256_set1_epi32(0xFFFF));
-    fraction = _mm256_sign_epi32(fraction, x);
-    __m256i hue = _mm256_add_epi32(fraction, base);
+    __m256i hue = _mm256_add_epi32(hue_fraction(x, spread), base);
     hue = _mm256_andnot_si256(_mm256_cmpeq_epi32(spread, _mm256_setzero_si256()), hue);
-    return {hue, spread, sum};
+    return {hue, chroma_of(spread), sum};
 }
 
 // floor (even sectors) or ceil (odd sectors) of half * r / 30000. The product is exact in
@@ -134,26 +159,28 @@ __attribute__((always_inline)) inline rgb8 hcl_to_rgb(__m256i hue, __m256i chrom
 
 } // namespace
 
-void develop_colours_avx2(const development_kernel::colour_tables& t, const uint16_t* fractions, uint32_t* pixels,
-                          size_t count)
+void develop_colours_avx2(const development_kernel::colour_tables& t, const uint16_t*, uint32_t* pixels, size_t count)
 {
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i offset = _mm256_set1_epi32(255);
+    const __m256 chroma_scale = _mm256_set1_ps(t.chroma_scale);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
         rgb8 c{_mm256_and_si256(_mm256_srli_epi32(p, 16), byte), _mm256_and_si256(_mm256_srli_epi32(p, 8), byte),
                _mm256_and_si256(p, byte)};
-        hue_spread_sum h = hue_of(c, fractions);
-        c = hcl_to_rgb(h.hue, gather(t.chroma, h.spread), gather(t.lightness_gamma, h.sum));
+        hcl8 h = rgb_to_hcl(c);
+        c = hcl_to_rgb(h.hue, h.chroma, gather(t.lightness_gamma, h.sum));
         if (t.tint) {
             __m256i tr = gather(t.tint_red, h.sum), tg = gather(t.tint_green, h.sum), tb = gather(t.tint_blue, h.sum);
             c.red = _mm256_add_epi32(c.red, gather(t.tint_mix, _mm256_add_epi32(_mm256_sub_epi32(tr, c.red), offset)));
             c.green = _mm256_add_epi32(c.green, gather(t.tint_mix, _mm256_add_epi32(_mm256_sub_epi32(tg, c.green), offset)));
             c.blue = _mm256_add_epi32(c.blue, gather(t.tint_mix, _mm256_add_epi32(_mm256_sub_epi32(tb, c.blue), offset)));
         }
-        h = hue_of(c, fractions);
-        c = hcl_to_rgb(h.hue, gather(t.chroma_scaled, h.spread), gather(t.lightness, h.sum));
+        h = rgb_to_hcl(c);
+        // trunc(float(c) * s), as the plain path computes it
+        __m256i chroma = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(h.chroma), chroma_scale));
+        c = hcl_to_rgb(h.hue, chroma, lightness_of(h.sum));
         __m256i out = _mm256_and_si256(p, _mm256_set1_epi32(int(0xFF000000u)));
         out = _mm256_or_si256(out, _mm256_slli_epi32(c.red, 16));
         out = _mm256_or_si256(out, _mm256_slli_epi32(c.green, 8));
@@ -165,7 +192,7 @@ void develop_colours_avx2(const development_kernel::colour_tables& t, const uint
         uint32_t tail[8] = {};
         for (size_t k = i; k < count; ++k)
             tail[k - i] = pixels[k];
-        develop_colours_avx2(t, fractions, tail, 8);
+        develop_colours_avx2(t, nullptr, tail, 8);
         for (size_t k = i; k < count; ++k)
             pixels[k] = tail[k - i];
     }

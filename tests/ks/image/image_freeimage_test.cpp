@@ -375,3 +375,24 @@ TEST(image_freeimage, compiled_in_adobe_rgb_profile_opens_and_embeds)
 }
 
 } // namespace
+
+namespace {
+
+TEST(image_freeimage, a_conversion_freeimage_cannot_make_keeps_the_bitmap)
+{
+    ks::image_freeimage wide;
+    wide.bitmap = FreeImage_AllocateT(FIT_RGBA16, 4, 2);
+    FIBITMAP* before = wide.bitmap;
+    try {
+        wide.set_bytes_per_pixel(1); // FreeImage has no 8-bit conversion of 16-bit RGBA
+        FAIL() << "no exception";
+    } catch (const ks::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("ERROR: ", 0), 0u);
+    }
+    EXPECT_EQ(wide.bitmap, before);
+    EXPECT_EQ(wide.bytes_per_pixel(), 8);
+    wide.set_bytes_per_pixel(5); // not a pixel size: nothing happens
+    EXPECT_EQ(wide.bitmap, before);
+}
+
+} // namespace

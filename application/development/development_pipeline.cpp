@@ -1,0 +1,195 @@
+#include "development/development_pipeline.h"
+
+#include "development/automatic_points.h"
+#include "development/colour_areas.h"
+#include "development/grey_balance.h"
+
+#include "ks/foundation/scope_timer.h"
+#include "ks/image/image_threaded_process.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+using crossbreed = ks::image_crossbreed;
+using development_images::byte_size;
+using development_images::pixels_of;
+
+uint64_t development_images::byte_size(const ks::image_unified<crossbreed>& image)
+{
+    return uint64_t(std::max(image.width(), 0)) * uint64_t(std::max(image.height(), 0)) * 4u;
+}
+
+const uint32_t* development_images::pixels_of(const ks::image_unified<crossbreed>& image)
+{
+    return reinterpret_cast<const uint32_t*>(image.impl.constBits());
+}
+
+namespace {
+
+// Keeps the image between calls and replaces it only when another size is needed.
+void ensure_size(ks::image_unified<crossbreed>& image, QSize size)
+{
+    if (image.width() != size.width() || image.height() != size.height())
+        image = ks::image_unified<crossbreed>(size.width(), size.height(), false);
+}
+
+} // namespace
+
+development_pipeline::development_pipeline() = default;
+development_pipeline::~development_pipeline() = default;
+
+development_source development_pipeline::source_view(const ks::image_access_argb32& source) const
+{
+    if (int64_t(source.width) * int64_t(source.height) != 0)
+        return {reinterpret_cast<const uint32_t*>(source.data), source.width, source.height};
+    return {pixels_of(image_rotated_cropped), image_rotated_cropped.width(), image_rotated_cropped.height()};
+}
+
+void development_pipeline::calculate_image(pixel_iterator begin, pixel_iterator end, uint64_t, bool final_output,
+                                           bool develop, ks::image_access_argb32 source)
+{
+    if (begin == end)
+        return;
+    development_kernel band_kernel;
+    band_kernel.prepare(*this, final_output, develop, begin.width);
+    band_kernel.run(source_view(source), reinterpret_cast<uint32_t*>(begin.first), size_t(begin.index()),
+                    size_t(end.index()));
+}
+
+void development_pipeline::develop_image(working_image& target, bool final_output, bool develop,
+                                         ks::image_access_argb32 source)
+{
+    if (target.empty())
+        return;
+    kernel.prepare(*this, final_output, develop, target.width());
+    const development_source view = source_view(source);
+    ks::image_threaded_process<crossbreed, 0>(
+        target, [this, &view](working_image&, pixel_iterator begin, pixel_iterator end, uint64_t) {
+            if (begin != end)
+                kernel.run(view, reinterpret_cast<uint32_t*>(begin.first), size_t(begin.index()), size_t(end.index()));
+        });
+}
+
+void development_pipeline::develop_lattice(QImage& lattice)
+{
+    if (lattice.isNull())
+        return;
+    if (lattice.format() != QImage::Format_ARGB32)
+        lattice = lattice.convertToFormat(QImage::Format_ARGB32);
+    image_calc_offset = {};
+    image_calc_z = 1.0f;
+    image_calc_visible_image_rect = QRect(0, 0, lattice.width(), lattice.height());
+    kernel.prepare(*this, true, true, lattice.width());
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(lattice.bits());
+    const development_source view{pixels, lattice.width(), lattice.height()};
+    kernel.run(view, pixels, 0, size_t(lattice.width()) * size_t(lattice.height()));
+}
+
+void development_pipeline::calculate_gray_adjust()
+{
+    ::calculate_gray_adjust(*this);
+}
+
+// Counts the channel histograms and the per-sum sums. Integer counts add up the same in any
+// order, so the bands count into their own record and merge it once.
+void development_pipeline::count(const working_image& image)
+{
+    statistics.clear();
+    const uint32_t* pixels = pixels_of(image);
+    const int width = image.width();
+    std::mutex merge;
+    ks::image_threaded_process<crossbreed, 0>(
+        QRect(0, 0, width, image.height()),
+        [&](const QRect& band) {
+            auto partial = std::make_unique<pixel_statistics>();
+            partial->clear();
+            partial->add(pixels + size_t(band.top()) * size_t(width), size_t(band.height()) * size_t(width));
+            std::lock_guard<std::mutex> lock(merge);
+            statistics.merge(*partial);
+        },
+        false);
+}
+
+// Sizes the reduced copy for the working image and maps it onto the whole working image.
+void development_pipeline::map_reduced(working_image& reduced)
+{
+    const int w = image_rotated_cropped.width(), h = image_rotated_cropped.height();
+    const QSize size = reduced_size(w, h);
+    ensure_size(reduced, size);
+    image_calc_offset = {};
+    image_calc_visible_image_rect = QRect(0, 0, w, h);
+    image_calc_z = float(double(std::max(w, h)) / double(std::max(size.width(), size.height())));
+}
+
+void development_pipeline::calculate_input_histogram()
+{
+    ks::scope_timer timer("calculate_input_histogram");
+    histogram_input.clear();
+    if (image_rotated_cropped.width() < 1 || image_rotated_cropped.height() < 1)
+        return;
+    map_reduced(reduced_input);
+    if (reduced_input.empty())
+        return;
+    const uint64_t bytes = byte_size(reduced_input);
+    timer.lap("init");
+    develop_image(reduced_input, true, false);
+    timer.lap("calculate_image temp", bytes);
+    count(reduced_input);
+    histograms_from_statistics(statistics, histogram_input);
+    timer.lap("calculate input histogram", bytes);
+    calculate_colour_areas(*this, statistics);
+    timer.lap("calculate low and high average color", bytes);
+    calculate_gray_adjust();
+    timer.lap("calculate_gray_adjust");
+    calculate_automatic_points(*this);
+}
+
+void development_pipeline::calculate_output_histogram()
+{
+    ks::scope_timer timer("calculate_output_histogram");
+    histogram_output.clear();
+    if (image_rotated_cropped.width() < 1 || image_rotated_cropped.height() < 1)
+        return;
+    map_reduced(reduced_output);
+    if (reduced_output.empty())
+        return;
+    const uint64_t bytes = byte_size(reduced_output);
+    timer.lap("init");
+    develop_image(reduced_output, true, true);
+    timer.lap("calculate_image temp", bytes);
+    count(reduced_output);
+    histograms_from_statistics(statistics, histogram_output);
+    timer.lap("calculate output histogram", bytes);
+}
+
+ks::image_unified<ks::image_crossbreed> crop_copy(const ks::image_unified<ks::image_crossbreed>& source, int left,
+                                                  int top, int width, int height, ks::pixel_argb fill)
+{
+    const int sw = source.width(), sh = source.height();
+    if (width <= 0)
+        width = sw;
+    if (height <= 0)
+        height = sh;
+    ks::image_unified<crossbreed> result(width, height, false);
+    if (result.width() != width || result.height() != height)
+        return result;
+    result.impl.detach_pixels();
+    const uint32_t* from = pixels_of(source);
+    const int x_begin = std::clamp(-left, 0, width), x_end = std::clamp(sw - left, x_begin, width);
+    for (int i = 0; i < height; ++i) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(result.impl.data_row(i));
+        const int y = top + i;
+        if (y < 0 || y >= sh || x_begin >= x_end) {
+            std::fill(row, row + width, uint32_t(fill));
+            continue;
+        }
+        std::fill(row, row + x_begin, uint32_t(fill));
+        std::memcpy(row + x_begin, from + size_t(y) * size_t(sw) + size_t(left + x_begin),
+                    size_t(x_end - x_begin) * 4u);
+        std::fill(row + x_end, row + width, uint32_t(fill));
+    }
+    return result;
+}
