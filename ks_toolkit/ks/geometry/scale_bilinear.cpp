@@ -4,7 +4,7 @@
 #include "ks/geometry/scale_kernels.h"
 #include "ks/image/image_threaded_process.h"
 
-#include <vector>
+#include <memory>
 
 namespace ks {
 namespace {
@@ -47,8 +47,9 @@ image_unified<Impl> image_unified<Impl>::scaled_bilinear(int requested_width, in
 
     if (from.width >= w && from.height >= h) {
         // Rows first into an intermediate of the result's width, then down its columns.
-        std::vector<uint8_t> buffer(size_t(w) * size_t(from.height) * size_t(bpp));
-        const geometry::raster intermediate{buffer.data(), w, from.height, int64_t(w) * bpp, bpp};
+        // Every byte of the intermediate is written by the first pass: no need to clear it.
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(w) * size_t(from.height) * size_t(bpp)]);
+        const geometry::raster intermediate{buffer.get(), w, from.height, int64_t(w) * bpp, bpp};
         image_threaded_process<Impl, 0>(QRect(0, 0, w, from.height),
             [&](const QRect& band) { geometry::reduce_rows(from, intermediate, band.top(), band.bottom()); }, false);
         image_threaded_process<Impl, 0>(QRect(0, 0, w, from.height),

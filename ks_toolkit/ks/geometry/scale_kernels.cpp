@@ -23,6 +23,16 @@ inline int clamp_position(float position, int last)
     return std::clamp(i, 0, last);
 }
 
+// Nearest integer of a value that is never negative, halves away from zero (as std::round,
+// without the call).
+inline int round_half_up(float value)
+{
+    int i = 0;
+    if (!truncate_to_int(value, i) || i < 0)
+        return 0;
+    return value - float(i) >= 0.5f ? i + 1 : i;
+}
+
 // Walks one line of n_from source pixels into n_to result pixels, each result pixel the
 // average of the source span it covers, edge pixels weighted by the part inside.
 void reduce_line(const uint8_t* from, int64_t from_step, int n_from, uint8_t* to, int64_t to_step, int n_to, int channels)
@@ -50,7 +60,7 @@ void reduce_line(const uint8_t* from, int64_t from_step, int n_from, uint8_t* to
         }
         uint8_t* out = to + int64_t(k) * to_step;
         for (int c = 0; c < channels; ++c)
-            out[c] = uint8_t(std::clamp(int(std::round(sum[c] * to_scale)), 0, 255));
+            out[c] = uint8_t(std::min(round_half_up(sum[c] * to_scale), 255));
         std::fill(sum, sum + 4, 0.0f);
         if (budget != 0) {
             // The part of pixel j not used yet starts the next result pixel.
