@@ -59,6 +59,7 @@ void develop_road(benchmark::State& state, int out_width, int out_height, int so
     pipeline.image_calc_visible_image_rect = QRect(0, 0, source_width, source_height);
     const size_t bytes = size_t(out_width) * size_t(out_height) * 4u;
     const double reference = bench_support::memcpy_seconds(bytes);
+    pipeline.develop_image(target, true, true); // first touch of the target's pages
     bench_support::run_with_ratio(state, [&] { pipeline.develop_image(target, true, true); }, "x_memcpy", reference);
     state.SetLabel(state.range(0) == 0 ? "all threads" : "1 thread");
 }
@@ -75,5 +76,6 @@ void calculate_image_display_3200x2000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(calculate_image_save_6000x4000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(calculate_image_display_3200x2000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+// All threads first: the band runner sizes its kept pool at its first use.
+BENCHMARK(calculate_image_save_6000x4000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(calculate_image_display_3200x2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

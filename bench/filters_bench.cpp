@@ -49,11 +49,24 @@ plain4& image4()
     return img;
 }
 
-// Kernel family and band count for one benchmark; put back afterwards.
+// Kernel family and band count for one benchmark; put back afterwards. The band runner keeps
+// the pool size of its first call, so the first setting runs one call with every thread.
 class setting {
 public:
     setting(bool avx2, bool all_threads)
     {
+        static bool pools_started = [] {
+            ks::global_storage<std::string, int>::set("custom_core_count", ks::hardware_thread_count());
+            plain1 one(64, 64);
+            std::memset(one.impl.data(), 1, 64 * 64);
+            one.blur_box(1, true, true);
+            plain4 four(64, 64, true);
+            four.blur_box(1, true, true);
+            image1();
+            image4();
+            return true;
+        }();
+        (void)pools_started;
         ks::force_filter_kernels(avx2 ? ks::filter_kernels::avx2 : ks::filter_kernels::sse2);
         ks::global_storage<std::string, int>::set("custom_core_count", all_threads ? ks::hardware_thread_count() : 1);
     }

@@ -2,7 +2,7 @@
 // reference in the same run (memcpy of the lattice; QFile writing the same number of bytes).
 #include "bench_support.h"
 
-#include "development/development_state.h"
+#include "development/development_pipeline.h"
 #include "development/lut_export.h"
 #include "development/lut_sampling.h"
 #include "ks/lut/lut_rgba_variable.h"
@@ -59,7 +59,7 @@ void bench_writer(benchmark::State& state, const char* file, const std::function
 // The lattice developed by the development kernel with a tint, gamma and level stretch.
 void BM_calc_lut_32(benchmark::State& state)
 {
-    development_state development;
+    development_pipeline development;
     for (int i = 0; i < 256; ++i)
         development.table_red[i] = development.table_green[i] = development.table_blue[i] = uint8_t(i);
     development.black_point = 4000;

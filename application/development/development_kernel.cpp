@@ -101,6 +101,8 @@ void development_kernel::prepare(const development_state& state, bool final_outp
     // Colour steps, tabulated over their small domains.
     colour_.tint = tint_strength > 0.0f;
     colour_.chroma_scale = chroma_scale;
+    colour_.tint_strength = tint_strength;
+    colour_.tint_hue = (tint_hue % 360000 + 360000) % 360000;
     for (int sum = 0; sum < 512; ++sum) {
         int l = std::min(sum, 510) * 100000 / 510;
         colour_.lightness[sum] = l;

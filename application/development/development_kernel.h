@@ -53,6 +53,8 @@ public:
         int32_t tint_blue[512];
         int32_t tint_mix[512];        // lroundf(delta * f) by delta + 255
         float chroma_scale = 1.0f;
+        float tint_strength = 0.0f;
+        int32_t tint_hue = 0; // 0 ... 359999
         bool tint = false;
     };
     const colour_tables& tables() const { return colour_; }

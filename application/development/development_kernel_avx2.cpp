@@ -157,12 +157,25 @@ __attribute__((always_inline)) inline rgb8 hcl_to_rgb(__m256i hue, __m256i chrom
     return out;
 }
 
+// lroundf(float(delta) * strength): the product as the plain path forms it, then rounded
+// half away from zero from its whole part and its exact remainder.
+__attribute__((always_inline)) inline __m256i tint_step(__m256i delta, __m256 strength)
+{
+    __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(delta), strength);
+    __m256i whole = _mm256_cvttps_epi32(x);
+    __m256 rest = _mm256_sub_ps(x, _mm256_cvtepi32_ps(whole));
+    __m256i up = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+    __m256i down = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ));
+    return _mm256_add_epi32(_mm256_sub_epi32(whole, up), down);
+}
+
 } // namespace
 
 void develop_colours_avx2(const development_kernel::colour_tables& t, const uint16_t*, uint32_t* pixels, size_t count)
 {
     const __m256i byte = _mm256_set1_epi32(0xFF);
-    const __m256i offset = _mm256_set1_epi32(255);
+    const __m256i tint_hue = _mm256_set1_epi32(t.tint_hue);
+    const __m256 strength = _mm256_set1_ps(t.tint_strength);
     const __m256 chroma_scale = _mm256_set1_ps(t.chroma_scale);
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -170,12 +183,13 @@ void develop_colours_avx2(const development_kernel::colour_tables& t, const uint
         rgb8 c{_mm256_and_si256(_mm256_srli_epi32(p, 16), byte), _mm256_and_si256(_mm256_srli_epi32(p, 8), byte),
                _mm256_and_si256(p, byte)};
         hcl8 h = rgb_to_hcl(c);
-        c = hcl_to_rgb(h.hue, h.chroma, gather(t.lightness_gamma, h.sum));
+        const __m256i lightness = gather(t.lightness_gamma, h.sum);
+        c = hcl_to_rgb(h.hue, h.chroma, lightness);
         if (t.tint) {
-            __m256i tr = gather(t.tint_red, h.sum), tg = gather(t.tint_green, h.sum), tb = gather(t.tint_blue, h.sum);
-            c.red = _mm256_add_epi32(c.red, gather(t.tint_mix, _mm256_add_epi32(_mm256_sub_epi32(tr, c.red), offset)));
-            c.green = _mm256_add_epi32(c.green, gather(t.tint_mix, _mm256_add_epi32(_mm256_sub_epi32(tg, c.green), offset)));
-            c.blue = _mm256_add_epi32(c.blue, gather(t.tint_mix, _mm256_add_epi32(_mm256_sub_epi32(tb, c.blue), offset)));
+            rgb8 target = hcl_to_rgb(tint_hue, _mm256_set1_epi32(100000), lightness);
+            c.red = _mm256_add_epi32(c.red, tint_step(_mm256_sub_epi32(target.red, c.red), strength));
+            c.green = _mm256_add_epi32(c.green, tint_step(_mm256_sub_epi32(target.green, c.green), strength));
+            c.blue = _mm256_add_epi32(c.blue, tint_step(_mm256_sub_epi32(target.blue, c.blue), strength));
         }
         h = rgb_to_hcl(c);
         // trunc(float(c) * s), as the plain path computes it

@@ -66,11 +66,17 @@ void development_pipeline::develop_image(working_image& target, bool final_outpu
         return;
     kernel.prepare(*this, final_output, develop, target.width());
     const development_source view = source_view(source);
+    target.impl.detach_pixels();
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(target.impl.data_row(0));
+    const size_t width = size_t(target.width());
+    // Bands of whole rows on the band runner's kept pool: a fader drag runs this several
+    // times a frame, so no threads are started per call.
     ks::image_threaded_process<crossbreed, 0>(
-        target, [this, &view](working_image&, pixel_iterator begin, pixel_iterator end, uint64_t) {
-            if (begin != end)
-                kernel.run(view, reinterpret_cast<uint32_t*>(begin.first), size_t(begin.index()), size_t(end.index()));
-        });
+        QRect(0, 0, target.width(), target.height()),
+        [this, &view, pixels, width](const QRect& band) {
+            kernel.run(view, pixels, size_t(band.top()) * width, size_t(band.bottom() + 1) * width);
+        },
+        false);
 }
 
 void development_pipeline::develop_lattice(QImage& lattice)

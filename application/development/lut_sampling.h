@@ -1,13 +1,13 @@
 #pragma once
 #include "ks/lut/lut_rgba_variable.h"
 
-struct development_state;
+class development_pipeline;
 
 namespace ks {
 
-// Samples the development with the state's current settings into a table of edge 32: the
-// lattice is developed one to one as the final output. Recomputes no histogram, point or
-// table; leaves the state's source mapping set to the lattice.
-lut_rgba_variable calc_lut(development_state& state);
+// Samples the pipeline with its current settings into a table of edge 32: the lattice is
+// developed one to one as the final output. Recomputes no histogram, point or table; leaves
+// the pipeline's source mapping set to the lattice.
+lut_rgba_variable calc_lut(development_pipeline& pipeline);
 
 } // namespace ks

@@ -10,13 +10,12 @@ using namespace window_walk;
 
 static inline void row(const uint8_t* src, uint8_t* mask, int w, int r)
 {
-    int last = w - 1;
     int32_t zeros = clamped_zero_count(src, 1, w, -r, 2 * r);
-    for (int x = 0; x < w; ++x) {
-        zeros += src[x + r > last ? last : x + r] == 0;
+    for_each_window(w, r, [&](int x, int enter, int leave) {
+        zeros += src[enter] == 0;
         mask[x] = zeros == 0 ? 255 : 0;
-        zeros -= src[x - r < 0 ? 0 : x - r] == 0;
-    }
+        zeros -= src[leave] == 0;
+    });
 }
 
 // Columns first .. first + count - 1, walked row by row in chunks, one count per column.

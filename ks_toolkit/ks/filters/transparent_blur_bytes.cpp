@@ -12,16 +12,15 @@ void blur_transparent_rows_bpp1(const byte_plane& in, const byte_plane& out, int
     if (w <= 0)
         return;
     float k1 = 255.0f / float(255 * (2 * r + 1));
-    int last = w - 1;
     for (int y = y1; y <= y2; ++y) {
         const uint8_t* src = plane_row(in, y);
         uint8_t* dst = plane_row(out, y);
         int32_t sum = clamped_sum(src, 1, w, -r, 2 * r);
-        for (int x = 0; x < w; ++x) {
-            sum += src[x + r > last ? last : x + r];
+        for_each_window(w, r, [&](int x, int enter, int leave) {
+            sum += src[enter];
             dst[x] = src[x] == 0 ? 0 : clamp_byte(int(float(sum) * k1));
-            sum -= src[x - r < 0 ? 0 : x - r];
-        }
+            sum -= src[leave];
+        });
     }
 }
 

@@ -37,16 +37,13 @@ static inline void write_pixel(uint8_t* dst, const uint8_t* src, uint8_t alpha)
 // Four-byte row pass of one row on the scalar path.
 static inline void row_bpp4(const uint8_t* src, uint8_t* dst, int w, int r, alpha_rule rule)
 {
-    int last = w - 1;
     int32_t sum = clamped_sum(src + 3, 4, w, -r, 2 * r);
-    for (int x = 0; x < w; ++x) {
-        int enter = x + r > last ? last : x + r;
-        int leave = x - r < 0 ? 0 : x - r;
+    for_each_window(w, r, [&](int x, int enter, int leave) {
         sum += src[4 * enter + 3];
         uint8_t own = src[4 * x + 3];
         write_pixel(dst + 4 * x, src + 4 * x, own == 0 ? 0 : alpha_truncating(sum, rule));
         sum -= src[4 * leave + 3];
-    }
+    });
 }
 
 // Four-byte column pass on the scalar path for `count` adjacent columns from `first`, row by

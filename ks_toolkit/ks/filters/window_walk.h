@@ -78,21 +78,33 @@ static inline uint8_t rule_integer(int32_t sum, int32_t window)
     return uint8_t(sum / window);
 }
 
+// Calls step(p, entering, leaving) for every position p of a line in order, with the
+// positions p + r and p - r clamped to the line; the clamps are only tested near the ends.
+template <class Step>
+static inline void for_each_window(int length, int r, Step step)
+{
+    int last = length - 1;
+    int head = r < length ? r : length;
+    for (int p = 0; p < head; ++p)
+        step(p, p + r > last ? last : p + r, 0);
+    for (int p = r; p < length - r; ++p)
+        step(p, p + r, p - r);
+    for (int p = (r > length - r ? r : length - r); p < length; ++p)
+        step(p, last, p - r);
+}
+
 // Walks one line of one channel with a running window of 2r + 1 samples and writes
 // rule(window sum) for each position; the line is read and written through separate steps.
 template <class Rule>
 static inline void walk_line(const uint8_t* in, std::ptrdiff_t in_step, uint8_t* out, std::ptrdiff_t out_step,
                              int length, int r, Rule rule)
 {
-    int last = length - 1;
     int32_t sum = clamped_sum(in, in_step, length, -r, 2 * r);
-    for (int p = 0; p < length; ++p) {
-        int enter = p + r > last ? last : p + r;
-        int leave = p - r < 0 ? 0 : p - r;
+    for_each_window(length, r, [&](int p, int enter, int leave) {
         sum += in[std::ptrdiff_t(enter) * in_step];
         out[std::ptrdiff_t(p) * out_step] = rule(sum);
         sum -= in[std::ptrdiff_t(leave) * in_step];
-    }
+    });
 }
 
 // Widest run of byte columns after a vector block: fewer than 32 pixels of 4 bytes.

@@ -1,4 +1,5 @@
 #include "development/development_kernel.h"
+#include "development/development_pipeline.h"
 #include "development/development_state.h"
 #include "development/lut_export.h"
 #include "development/lut_sampling.h"
@@ -14,7 +15,7 @@ TEST(lut_sampling, develops_the_lattice_like_the_pipeline)
     // The table must hold, per lattice point, what the pipeline makes of that colour.
     std::mt19937 random(5);
     for (int round = 0; round < 3; ++round) {
-        development_state state;
+        development_pipeline state;
         for (int i = 0; i < 256; ++i) {
             state.table_red[i] = uint8_t(std::clamp(i + int(random() % 41) - 20, 0, 255));
             state.table_green[i] = uint8_t(i);

@@ -405,3 +405,36 @@ TEST(stack_blur, member_on_every_four_byte_kind)
 }
 
 } // namespace
+
+namespace {
+
+using namespace filter_reference;
+
+// Images every filter must leave as they are, on both families and any band count.
+TEST(filters, uniform_and_fully_transparent_images_are_kept)
+{
+    image uniform(70, 23, 4);
+    for (size_t i = 0; i < uniform.bytes.size(); ++i)
+        uniform.bytes[i] = uint8_t(40 + 50 * (i % 4));
+    image clear = random_image(70, 23, 4, 2);
+    for (size_t i = 3; i < clear.bytes.size(); i += 4)
+        clear.bytes[i] = 0;
+    for (family f : {family::sse2, family::avx2}) {
+        if (f == family::avx2 && !has_avx2())
+            continue;
+        kernels family_choice(f);
+        core_count band_count(3);
+        for (int r : {1, 20, 100}) {
+            for (auto [rows, columns] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true}}) {
+                simple4 img = make<simple4>(uniform);
+                img.blur_box(r, rows, columns);
+                EXPECT_EQ(take(img, 4).bytes, uniform.bytes) << name(f) << " box r " << r;
+            }
+            simple4 transparent_img = make<simple4>(clear);
+            transparent_img.blur_transparent_adjacent(r);
+            EXPECT_EQ(take(transparent_img, 4).bytes, clear.bytes) << name(f) << " transparent r " << r;
+        }
+    }
+}
+
+} // namespace
