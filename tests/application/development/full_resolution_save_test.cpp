@@ -1,0 +1,143 @@
+#include "development/development_pipeline.h"
+#include "pipeline_fixtures.h"
+
+#include "support/test_support.h"
+
+#include <FreeImage.h>
+#include <QSettings>
+#include <lcms2.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace pipeline_fixtures;
+
+// A 16-bit TIFF with an embedded profile of its own, as a scanner writes one.
+struct tiff_fixture {
+    QString path;
+    std::vector<uint8_t> profile;
+};
+
+std::vector<uint8_t> make_profile()
+{
+    cmsCIExyY white{0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsMLU* description = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(description, "en", "US", "Scanner test RGB");
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsMLUfree(description);
+    cmsFreeToneCurve(curve);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+tiff_fixture make_tiff(const QString& folder, int width, int height)
+{
+    tiff_fixture fixture{folder + "/scan.001.tif", make_profile()};
+    FIBITMAP* bitmap = FreeImage_AllocateT(FIT_RGB16, width, height);
+    for (int y = 0; y < height; ++y) {
+        FIRGB16* row = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(bitmap, height - 1 - y));
+        for (int x = 0; x < width; ++x) {
+            uint32_t n = noise(x, y);
+            row[x].red = uint16_t(((n >> 16) & 0xFF) * 257);
+            row[x].green = uint16_t(((n >> 8) & 0xFF) * 257);
+            row[x].blue = uint16_t((n & 0xFF) * 257 + (x & 0xFF));
+        }
+    }
+    FreeImage_CreateICCProfile(bitmap, fixture.profile.data(), long(fixture.profile.size()));
+    FreeImage_Save(FIF_TIFF, bitmap, fixture.path.toLocal8Bit().constData(), TIFF_DEFAULT);
+    FreeImage_Unload(bitmap);
+    return fixture;
+}
+
+std::string profile_description(const void* data, size_t size)
+{
+    cmsHPROFILE profile = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
+    if (!profile)
+        return "no profile";
+    char text[256] = {};
+    cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text, sizeof(text));
+    cmsCloseProfile(profile);
+    return text;
+}
+
+TEST(full_resolution_save, full_resolution_file_carries_the_kernel_pixels_and_the_profile)
+{
+    quiet_output quiet;
+    const QString folder = test_support::scratch_dir("save");
+    const tiff_fixture fixture = make_tiff(folder, 73, 41);
+    loaded_image loaded;
+    ASSERT_TRUE(loaded.load(fixture.path, false, false, true));
+    ASSERT_NE(loaded.impl.get_icc_profile_handle(), nullptr);
+
+    development_pipeline pipeline;
+    pipeline.tint = {40.0f, 0.8f, 0.7f};
+    pipeline.button_show_result = false;  // the save develops fully whatever the display shows
+    pipeline.button_show_clipping = true; // and never hatches
+    pipeline.crop_rect = QRect(QPoint(3, 2), QPoint(70, 40));
+    working_image display;
+    pipeline.update_image(loaded, view_of(30, 20, QPointF(0, 0), 1.0), display);
+
+    const QString path = folder + "/developed.tif";
+    QString error;
+    ASSERT_TRUE(pipeline.save_image(loaded, path, -1, &error)) << error.toStdString();
+
+    FIBITMAP* saved = FreeImage_Load(FIF_TIFF, path.toLocal8Bit().constData(), TIFF_DEFAULT);
+    ASSERT_NE(saved, nullptr);
+    FIBITMAP* saved32 = FreeImage_ConvertTo32Bits(saved);
+    EXPECT_EQ(int(FreeImage_GetWidth(saved32)), 68);
+    EXPECT_EQ(int(FreeImage_GetHeight(saved32)), 39);
+    const uint32_t* source = reinterpret_cast<const uint32_t*>(pipeline.image_rotated_cropped.impl.constBits());
+    development_source view{source, 68, 39};
+    int mismatches = 0;
+    for (int y = 0; y < 39; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(saved32, 38 - y));
+        for (int x = 0; x < 68; ++x)
+            mismatches += (row[x] | 0xFF000000u) != (develop_pixel_reference(pipeline, true, true, view, x, y) | 0xFF000000u);
+    }
+    EXPECT_EQ(mismatches, 0);
+    FIICCPROFILE* icc = FreeImage_GetICCProfile(saved);
+    ASSERT_NE(icc, nullptr);
+    EXPECT_EQ(profile_description(icc->data, size_t(icc->size)), "Scanner test RGB");
+    EXPECT_EQ(profile_description(fixture.profile.data(), fixture.profile.size()), "Scanner test RGB");
+    FreeImage_Unload(saved32);
+    FreeImage_Unload(saved);
+}
+
+TEST(full_resolution_save, failures_are_reported)
+{
+    quiet_output quiet;
+    development_pipeline pipeline;
+    loaded_image loaded = make_loaded(8, 8, noise);
+    QString error;
+    EXPECT_FALSE(pipeline.save_image(loaded, test_support::scratch_dir("fail") + "/a.png", -1, &error));
+    EXPECT_FALSE(error.isEmpty()) << "nothing developed yet";
+
+    working_image display;
+    pipeline.update_image(loaded, view_of(8, 8, QPointF(0, 0), 1.0), display);
+    error.clear();
+    EXPECT_FALSE(pipeline.save_image(loaded, test_support::scratch_dir("fail") + "/missing/folder/a.png", -1, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(full_resolution_save, jpeg_quality_follows_the_suffix_and_the_setting)
+{
+    QSettings settings(test_support::scratch_dir("quality") + "/settings.ini", QSettings::IniFormat);
+    EXPECT_EQ(development_pipeline::save_quality("/x/a.JPG", settings), 95);
+    EXPECT_EQ(development_pipeline::save_quality("/x/a.png", settings), -1);
+    EXPECT_EQ(development_pipeline::save_quality("/x/a.tif", settings), -1);
+    settings.setValue("settings_jpeg_quality", 80);
+    EXPECT_EQ(development_pipeline::save_quality("/x/a.jpeg", settings), 80);
+}
+
+} // namespace
