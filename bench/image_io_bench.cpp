@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -98,20 +99,28 @@ void load_ratio(benchmark::State& state, const QString& path)
 void BM_load_jpeg_24mp(benchmark::State& state) { load_ratio(state, jpeg_file()); }
 void BM_load_tiff16_24mp(benchmark::State& state) { load_ratio(state, tiff16_file()); }
 
-void save_ratio(benchmark::State& state, const char* suffix)
+// Both writers get the settings the program uses: PNG at the default level, JPEG at quality 95
+// (the stored JPEG quality), TIFF with LZW compression (Qt's writer: compression 1).
+void save_ratio(benchmark::State& state, const char* suffix, int quality)
 {
     const QString ours = folder() + "/ours." + suffix;
     const QString qt = folder() + "/qt." + suffix;
     static const ks::image_unified<ks::image_freeimage> image(picture());
-    const double reference = bench_support::median_seconds([&] { picture().save(qt, nullptr, -1); }, 3);
+    const double reference = bench_support::median_seconds([&] {
+        QImageWriter writer(qt);
+        writer.setQuality(quality);
+        if (QByteArray(suffix) == "tif")
+            writer.setCompression(1);
+        writer.write(picture());
+    }, 3);
     bench_support::run_with_ratio(state, [&] {
-        image.save(ours, "", -1, ks::save_libraries::FreeImage, false, false, true);
+        image.save(ours, "", quality, ks::save_libraries::FreeImage, false, false, true);
     }, "ratio_to_QImage_save", reference);
 }
 
-void BM_save_png_24mp(benchmark::State& state) { save_ratio(state, "png"); }
-void BM_save_jpeg_24mp(benchmark::State& state) { save_ratio(state, "jpg"); }
-void BM_save_tiff_24mp(benchmark::State& state) { save_ratio(state, "tif"); }
+void BM_save_png_24mp(benchmark::State& state) { save_ratio(state, "png", -1); }
+void BM_save_jpeg_24mp(benchmark::State& state) { save_ratio(state, "jpg", 95); }
+void BM_save_tiff_24mp(benchmark::State& state) { save_ratio(state, "tif", -1); }
 
 } // namespace
 

@@ -404,8 +404,13 @@ void exiftool_worker_init()
     if (!QMetaObject::invokeMethod(created, [&] { ok = created->start(); }, Qt::BlockingQueuedConnection))
         qWarning("Failed to call start method on exiftool worker");
     qInfo("%s: Worker started: %s", __PRETTY_FUNCTION__, ok ? "Ok" : "Failed");
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication* app = QCoreApplication::instance()) {
         QObject::connect(app, &QCoreApplication::aboutToQuit, thread, [] { exiftool::shutdown(); }, Qt::DirectConnection);
+        // Programs that never run the event loop (tools, tests) end without aboutToQuit: stop
+        // ExifTool when the application object goes, while the worker's thread still runs.
+        static std::once_flag post_routine;
+        std::call_once(post_routine, [] { qAddPostRoutine([] { exiftool::shutdown(); }); });
+    }
     the_worker_thread = thread;
     the_worker = created;
 }

@@ -260,6 +260,43 @@ FIBITMAP* to_working_format(FIBITMAP* bitmap)
     }
 }
 
+// The common decoder outputs (24-bit and 48-bit RGB) are converted while their bottom-up rows
+// are turned top-down, which saves a whole pass over the decoded picture.
+bool converts_while_flipping(FIBITMAP* bitmap)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    return (type == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24) || type == FIT_RGB16;
+}
+
+FIBITMAP* flip_and_convert(FIBITMAP* source)
+{
+    const int w = int(FreeImage_GetWidth(source)), h = int(FreeImage_GetHeight(source));
+    const bool wide = FreeImage_GetImageType(source) == FIT_RGB16;
+    FIBITMAP* result = wide ? FreeImage_AllocateT(FIT_RGBA16, w, h)
+                            : FreeImage_Allocate(w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (!result)
+        return nullptr;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* in = FreeImage_GetScanLine(source, h - 1 - y);
+        BYTE* out = FreeImage_GetScanLine(result, y);
+        if (wide) {
+            const auto* rgb = reinterpret_cast<const FIRGB16*>(in);
+            auto* rgba = reinterpret_cast<FIRGBA16*>(out);
+            for (int x = 0; x < w; ++x)
+                rgba[x] = FIRGBA16{rgb[x].red, rgb[x].green, rgb[x].blue, 65535};
+        } else {
+            for (int x = 0; x < w; ++x, in += 3, out += 4) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = 255;
+            }
+        }
+    }
+    FreeImage_CloneMetadata(result, source);
+    return result;
+}
+
 bool is_rgb_working_format(FIBITMAP* bitmap)
 {
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
@@ -381,7 +418,11 @@ bool decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag
         FreeImage_Unload(bitmap);
         return false;
     }
-    FreeImage_FlipVertical(bitmap);
+    bool flipped = false;
+    if (!converts_while_flipping(bitmap)) {
+        FreeImage_FlipVertical(bitmap);
+        flipped = true;
+    }
     image.bitmap = bitmap;
 
     const unsigned bpp = FreeImage_GetBPP(bitmap);
@@ -446,7 +487,12 @@ bool decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag
     }
     image.icc_profile = profile;
 
-    if (FIBITMAP* converted = to_working_format(bitmap)) {
+    FIBITMAP* converted = flipped ? nullptr : flip_and_convert(bitmap);
+    if (!flipped && !converted)
+        FreeImage_FlipVertical(bitmap); // no memory for the fused copy: the plain way
+    if (!converted)
+        converted = to_working_format(bitmap);
+    if (converted) {
         FreeImage_Unload(bitmap);
         bitmap = converted;
         image.bitmap = bitmap;
