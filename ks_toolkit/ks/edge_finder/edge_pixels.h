@@ -13,6 +13,10 @@ namespace ks::edge_finder::detail {
 template <class Impl>
 constexpr int pixel_bytes = std::is_same<Impl, image_simple<1, unsigned char>>::value ? 1 : 4;
 
+// Blue, green and red, or the grey byte.
+template <class Impl>
+constexpr int colour_bytes = pixel_bytes<Impl> == 1 ? 1 : 3;
+
 template <class Impl>
 unsigned char* row_bytes(const image_unified<Impl>& image, int y)
 {

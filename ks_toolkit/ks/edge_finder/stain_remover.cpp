@@ -157,6 +157,12 @@ private:
     int first_column = 0, last_column = 0;
 };
 
+// Debug images are a help for development; a failed save is not worth a message.
+void save_debug_mask(const mask_image& mask, const QString& path)
+{
+    mask.save(path, QString(), -1, save_libraries::FreeImage, true, true, false);
+}
+
 void fill_bytes(mask_image& image, unsigned char value)
 {
     if (!image.empty())
@@ -249,9 +255,31 @@ void apply_stain_remover(image_unified<Impl>& image, int radius, bool multithrea
             out[x] = is_edge<bytes>(p) ? 255 : 0;
     }
     timer.lap("Create binary edge mask", pixels);
+    if (!debug_folder.isEmpty()) {
+        save_debug_mask(mask, debug_folder + "stain_input_mask.png");
+        timer.lap("saving", pixels);
+    }
 
     const mask_image change = remove_stains(mask, QRect(0, 0, w, h), 0, radius, multithreaded, print_timings);
     timer.lap("remove_stains", pixels);
+
+    if (!debug_folder.isEmpty()) {
+        save_debug_mask(change, debug_folder + "stain_result_mask.png");
+        // Cleared stains black, kept edge pixels white, the background grey.
+        mask_image difference(mask);
+        for (int y = 0; y < h; ++y) {
+            unsigned char* d = difference.impl.data_row(y);
+            const unsigned char* c = change.impl.data_row(y);
+            for (int x = 0; x < w; ++x) {
+                if (d[x] == 0)
+                    d[x] = 127;
+                if (c[x] == stain_clear)
+                    d[x] = 0;
+            }
+        }
+        save_debug_mask(difference, debug_folder + "stain_diff.png");
+        timer.lap("saving", pixels);
+    }
 
     make_writable(image);
     for (int y = 0; y < h; ++y) {
