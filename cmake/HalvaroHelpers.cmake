@@ -11,14 +11,12 @@ function(halvaro_collect_sources out_var)
   set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
 
-# Kernel files skip the precompiled headers: those are built without the kernel's flags, and
-# Qt or standard inline code compiled with -mavx2 must not be what the linker keeps.
 function(halvaro_simd_flags)
   foreach(src IN LISTS ARGN)
     if(src MATCHES "_sse41\\.cpp$" OR src MATCHES "_sse\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-msse4.1" SKIP_PRECOMPILE_HEADERS ON)
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-msse4.1")
     elseif(src MATCHES "_avx2\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2" SKIP_PRECOMPILE_HEADERS ON)
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2")
     endif()
   endforeach()
 endfunction()
@@ -34,7 +32,6 @@ function(halvaro_add_test_dir dir)
   string(REPLACE "/" "_" name "test_${rel}")
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} halvaro_test_support GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE ${HALVARO_PCH_HEADERS} <gtest/gtest.h>)
   set(home "${HALVARO_TEST_ENV_ROOT}/${name}/home")
   set(xdg "${HALVARO_TEST_ENV_ROOT}/${name}/xdg")
   file(MAKE_DIRECTORY "${home}" "${xdg}")
@@ -44,10 +41,3 @@ function(halvaro_add_test_dir dir)
     TIMEOUT 900
     ENVIRONMENT "${HALVARO_SANITIZER_ENV}QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${xdg};HOME=${home};HALVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR};HALVARO_TEST_TMP=${HALVARO_TEST_ENV_ROOT}/${name}")
 endfunction()
-
-# Qt and standard headers that nearly every file includes; precompiled once per target
-# because they dominate compile time (CI runs on two cores).
-set(HALVARO_PCH_HEADERS
-  <QByteArray> <QString> <QImage> <QColor> <QDebug> <QFile> <QDir>
-  <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex>
-  <string> <vector>)

@@ -44,7 +44,6 @@ bool development_pipeline::save_image(const loaded_image& loaded, const QString&
                         .arg(w)
                         .arg(h));
     output.impl.set_icc_profile(loaded.impl.get_icc_profile_handle());
-    output.tags = loaded.tags;
     const bool saved = output.save(path, QString(), quality, ks::save_libraries::FreeImage, true, true, false);
     timer.lap("save");
     if (!saved)
