@@ -7,39 +7,39 @@
 #include <cstring>
 
 namespace development_faders {
-const fader_spec values_high{"Hi-Color: %1%", 0, 400, 100.0f, "values_high", 200.0f, false};
-const fader_spec values_low{"Lo-Color: %1%", 0, 400, 100.0f, "values_low", 200.0f, false};
-const fader_spec values_desaturate{"Vibrance: %1", 0, 100, 80.0f, "values_desaturate", 80.0f, false};
-const fader_spec black_point{"Black Point: %1", 0, 200, 100.0f, "black_point", 0.0f, false};
+const fader_definition values_high{"Hi-Color: %1%", 0, 400, 100.0f, "values_high", 200.0f, false};
+const fader_definition values_low{"Lo-Color: %1%", 0, 400, 100.0f, "values_low", 200.0f, false};
+const fader_definition values_desaturate{"Vibrance: %1", 0, 100, 80.0f, "values_desaturate", 80.0f, false};
+const fader_definition black_point{"Black Point: %1", 0, 200, 100.0f, "black_point", 0.0f, false};
 // The absent default 255 lies above the range; the fader clamps it to 200.
-const fader_spec white_point{"White Point: %1", 0, 200, 100.0f, "white_point", 255.0f, false};
+const fader_definition white_point{"White Point: %1", 0, 200, 100.0f, "white_point", 255.0f, false};
 // The absent default 0.0 lies outside the range; the fader ignores it and stays at 10.
-const fader_spec gamma{"Gamma: %1", 1, 100, 10.0f, "gamma", 0.0f, true};
+const fader_definition gamma{"Gamma: %1", 1, 100, 10.0f, "gamma", 0.0f, true};
 } // namespace development_faders
 
-development_fader::development_fader(const fader_spec& spec)
-    : spec_(&spec)
+development_fader::development_fader(const fader_definition& definition)
+    : definition_(&definition)
 {
-    set_value(spec.initial);
+    set_value(definition.initial);
 }
 
 void development_fader::set_value(float value)
 {
-    if (spec_->logarithmic) {
-        if (!(value >= float(spec_->minimum) && value <= float(spec_->maximum)))
+    if (definition_->logarithmic) {
+        if (!(value >= float(definition_->minimum) && value <= float(definition_->maximum)))
             return;
         position_ = int(100000.0 * std::log10(double(value)));
         return;
     }
     if (std::isnan(value))
         return;
-    float clamped = std::clamp(value, float(spec_->minimum), float(spec_->maximum));
+    float clamped = std::clamp(value, float(definition_->minimum), float(definition_->maximum));
     position_ = int(clamped);
 }
 
 float development_fader::value_float() const
 {
-    if (spec_->logarithmic)
+    if (definition_->logarithmic)
         return float(std::pow(10.0, double(position_) / 100000.0));
     return float(position_);
 }
@@ -75,8 +75,8 @@ void development_state::restore_settings(QSettings& settings)
 {
     for (development_fader* fader : {&slider_values_high, &slider_values_low, &slider_values_desaturate,
                                      &slider_black_point, &slider_white_point, &slider_gamma}) {
-        const fader_spec& spec = fader->spec();
-        fader->set_value(settings.value(spec.settings_key, spec.absent_default).toFloat());
+        const fader_definition& definition = fader->definition();
+        fader->set_value(settings.value(definition.settings_key, definition.absent_default).toFloat());
     }
     button_invert = settings.value(development_keys::invert_colors, true).toBool();
     button_booster = settings.value(development_keys::tint_wheel_booster, false).toBool();

@@ -9,7 +9,7 @@ class QSettings;
 
 // One development fader as the pipeline sees it: an integer position and a value derived
 // from it. A logarithmic fader keeps int(100000 * log10(value)) as its position.
-struct fader_spec {
+struct fader_definition {
     const char* caption;
     int minimum;
     int maximum;
@@ -21,27 +21,27 @@ struct fader_spec {
 
 class development_fader {
 public:
-    explicit development_fader(const fader_spec& spec);
+    explicit development_fader(const fader_definition& definition);
 
     // Linear: truncated and clamped to the range. Logarithmic: a value outside the range
     // (or not a number) is ignored, as the widget does.
     void set_value(float value);
     float value_float() const;
     int position() const { return position_; }
-    const fader_spec& spec() const { return *spec_; }
+    const fader_definition& definition() const { return *definition_; }
 
 private:
-    const fader_spec* spec_;
+    const fader_definition* definition_;
     int position_ = 0;
 };
 
 namespace development_faders {
-extern const fader_spec values_high;
-extern const fader_spec values_low;
-extern const fader_spec values_desaturate;
-extern const fader_spec black_point;
-extern const fader_spec white_point;
-extern const fader_spec gamma;
+extern const fader_definition values_high;
+extern const fader_definition values_low;
+extern const fader_definition values_desaturate;
+extern const fader_definition black_point;
+extern const fader_definition white_point;
+extern const fader_definition gamma;
 } // namespace development_faders
 
 // The tint wheel's three values; saturation 0.5 is neutral.
