@@ -28,7 +28,7 @@ const ks::image_unified<ks::image_crossbreed>& source()
         for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(q.scanLine(y));
             for (int x = 0; x < width; ++x)
-                row[x] = 0xff000000u | (uint32_t(x * 7 + y) & 0xffffff) ^ (random() & 0x0f0f0f);
+                row[x] = 0xff000000u | ((uint32_t(x * 7 + y) & 0xffffff) ^ (random() & 0x0f0f0f));
         }
         // The band runner's pool gets its size on its first call: make that call with all threads.
         ks::global_storage<std::string, int>::remove("custom_core_count");

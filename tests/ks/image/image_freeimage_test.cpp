@@ -312,7 +312,7 @@ TEST(image_freeimage, profile_is_d50_reads_the_header_illuminant)
 
     ks::image_freeimage img(1, 1, false);
     EXPECT_FALSE(img.profile_is_d50());
-    FIICCPROFILE record { 0, long(bytes.size()), bytes.data() };
+    FIICCPROFILE record { 0, DWORD(bytes.size()), bytes.data() };
     img.set_icc_profile(&record);
     EXPECT_TRUE(img.profile_is_d50());
 
