@@ -46,17 +46,11 @@ const fi_image& scan()
     return image;
 }
 
+// Auto-align's options, quiet.
 ks::edge_finder_options align_options()
 {
-    ks::edge_finder_options o{};
+    ks::edge_finder_options o = ks::edge_finder::auto_align_options();
     o.print_timings = false;
-    o.multithreaded = true;
-    o.blur_mode = 1;
-    o.tone_curve_compression = true;
-    o.clip_percent = 1.0f;
-    o.histogram_valid = false;
-    o.stain_radius = 1;
-    o.stain_removal = true;
     return o;
 }
 

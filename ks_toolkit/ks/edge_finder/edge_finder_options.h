@@ -50,5 +50,29 @@ struct info {
     bool touching_bottom = false;
 };
 
+// The options of the window's auto-align: every field set, the histogram left to be counted.
+inline edge_finder_options auto_align_options()
+{
+    edge_finder_options o{};
+    o.print_timings = true;
+    o.debug_folder = QString();
+    o.debug_stain_remover = false;
+    o.multithreaded = true;
+    o.blur_mode = 1;
+    o.tone_curve_compression = true;
+    o.clip_percent = 1.0f;
+    o.histogram_valid = false;
+    o.stain_radius = 1;
+    o.stain_removal = true;
+    o.average_color_check = true;
+    o.use_cluster_test = false;
+    o.max_clusters = 2;
+    o.min_cluster_fraction = 0.2f;
+    o.use_interval_test = false;
+    o.interval_window = 8;
+    o.min_interval_fraction = 0.92f;
+    return o;
+}
+
 } // namespace edge_finder
 } // namespace ks

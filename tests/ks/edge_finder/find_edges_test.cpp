@@ -23,26 +23,11 @@ namespace {
 using namespace edge_test;
 using fi_image = ks::image_unified<ks::image_freeimage>;
 
+// Auto-align's options, quiet.
 ks::edge_finder_options align_options()
 {
-    ks::edge_finder_options o;
+    ks::edge_finder_options o = ks::edge_finder::auto_align_options();
     o.print_timings = false;
-    o.debug_folder = QString();
-    o.debug_stain_remover = false;
-    o.multithreaded = true;
-    o.blur_mode = 1;
-    o.tone_curve_compression = true;
-    o.clip_percent = 1.0f;
-    o.histogram_valid = false;
-    o.stain_radius = 1;
-    o.stain_removal = true;
-    o.average_color_check = true;
-    o.use_cluster_test = false;
-    o.max_clusters = 2;
-    o.min_cluster_fraction = 0.2f;
-    o.use_interval_test = false;
-    o.interval_window = 8;
-    o.min_interval_fraction = 0.92f;
     return o;
 }
 
