@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into $HALVARO_BUILD_DIR (default build/). Flags: --asan, --tsan, --no-bench.
+# HALVARO_JOBS limits the parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${HALVARO_BUILD_DIR:-$root/build}"
@@ -18,4 +19,4 @@ cmake -S "$root" -B "$build" -G Ninja "${opts[@]}" >/dev/null
 # A Q_OBJECT header that arrives with a merge does not make CMake's moc step run again on its
 # own; dropping the step's stamp makes it rescan (it regenerates only what changed).
 find "$build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${HALVARO_JOBS:-$(nproc)}"

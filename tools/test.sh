@@ -7,4 +7,4 @@ bash "$root/tools/build.sh" "$@"
 build="${HALVARO_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "${HALVARO_JOBS:-$(nproc)}"
