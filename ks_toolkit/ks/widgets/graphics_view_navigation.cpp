@@ -21,6 +21,9 @@ graphics_view_navigation::graphics_view_navigation(graphics_view* view, bool fix
         view->navigation = this;
     if (fixed_size)
         setFixedSize(240, 150);
+    // The whole image is always in view: scroll bars would only hide part of it.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 graphics_view_navigation::~graphics_view_navigation()
