@@ -23,6 +23,8 @@ void histogram::paintEvent(QPaintEvent* event)
     for (int x : {r.x() + r.width() / 2, r.x() + r.width() / 16, r.x() + (r.width() * 235) / 256})
         painter.drawLine(x, r.y() + 1, x, r.y() + r.height() - 1);
 
+    // Wide curve pens at the plot's edges would otherwise spill past the frame.
+    painter.setClipRect(r);
     if (draw_function)
         draw_function(painter, r);
 }
