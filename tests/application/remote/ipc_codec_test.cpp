@@ -75,7 +75,7 @@ TEST(ipc_codec, every_accepted_type_reads_back_as_qt_wrote_it)
     QVariantMap args{{"b", true},
                      {"i", -7},
                      {"u", 7u},
-                     {"ll", qint64(-1) << 40},
+                     {"ll", -(qint64(1) << 40)},
                      {"ull", qulonglong(1) << 63},
                      {"d", 2.5},
                      {"s", QString::fromUtf8("é\xe2\x80\xa8x")},
