@@ -166,3 +166,41 @@ TEST_F(wheel, disabled_wheel_is_veiled)
 }
 
 } // namespace
+
+namespace {
+
+// The compiled-in artwork: presses on the crescent land between y 26 and 133, and the rim
+// under a marker near the edge has the marker's hue.
+TEST(tint_wheel_artwork, crescent_band_and_rim_hues)
+{
+    tint_wheel widget;
+    ASSERT_EQ(widget.image_wheel.size(), QSize(242, 242));
+    ASSERT_EQ(widget.image_saturation.size(), QSize(150, 206));
+    EXPECT_EQ(qAlpha(widget.image_wheel.pixel(2, 2)), 0);
+    EXPECT_EQ(qAlpha(widget.image_wheel.pixel(121, 121)), 255);
+
+    int top = 1000, bottom = -1;
+    for (int y = 0; y < widget.height(); ++y)
+        for (int x = 0; x < 30; ++x) {
+            widget.saturation = -1.0f;
+            QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+            QApplication::sendEvent(&widget, &e);
+            if (widget.saturation == 0.5f) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    EXPECT_EQ(top, 26);
+    EXPECT_EQ(bottom, 133);
+
+    for (float hue : {0.0f, 60.0f, 120.0f, 200.0f, 300.0f}) {
+        SCOPED_TRACE(hue);
+        const float a = float(hue * M_PI / 180.0);
+        const QPoint at(int(121 - 113 * std::sin(a)), int(121 - 113 * std::cos(a)));
+        const int seen = QColor(widget.image_wheel.pixel(at)).hsvHue();
+        const int difference = std::abs(seen - int(hue)) % 360;
+        EXPECT_LE(std::min(difference, 360 - difference), 8);
+    }
+}
+
+} // namespace

@@ -89,6 +89,9 @@ view_widget::~view_widget()
 
 void view_widget::set_background_grayscale(float grey)
 {
+    // Qt re-reads a changed sheet only for a polished widget; before the first show it would
+    // keep the first background.
+    ensurePolished();
     setStyleSheet("#view{" + style + QString("background:rgb(%1,%1,%1);").arg(int(grey)) + "}");
 }
 

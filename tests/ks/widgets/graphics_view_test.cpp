@@ -242,3 +242,57 @@ TEST(scene_image, measures_its_image_and_paints_it_scaled_and_offset)
 }
 
 } // namespace
+
+namespace {
+
+TEST(graphics_view_background, checkerboard_white_or_black_under_a_transparent_image)
+{
+    ks::view_widget widget(nullptr, false);
+    widget.resize(300, 300);
+    widget.set_background_grayscale(40);
+    QImage clear = solid_image(200, 200, qRgba(0, 0, 0, 0));
+    widget.set_image(&clear, false);
+    widget.fit_image(false);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    ks::graphics_view* view = widget.view;
+    view->setTransform(QTransform());
+    const QPoint inside = view->mapFromScene(QPointF(100, 100));
+
+    const QImage texture = view->background_texture;
+    ASSERT_EQ(texture.size(), QSize(20, 20));
+    EXPECT_EQ(texture.pixel(0, 0), qRgb(128, 128, 128));
+    EXPECT_EQ(texture.pixel(19, 19), qRgb(128, 128, 128));
+    EXPECT_EQ(texture.pixel(10, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(texture.pixel(0, 10), qRgb(255, 255, 255));
+
+    const struct {
+        const char* name;
+        uint8_t mode;
+    } cases[] = {{"texture", 0}, {"white", 1}, {"black", 2}, {"none", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->background_mode = c.mode;
+        const QImage g = save_grab(view->grab(), QString("background_") + c.name);
+        const QRgb at = g.pixel(inside);
+        switch (c.mode) {
+        case 0:
+            // The tiles start at the viewport's origin.
+            EXPECT_EQ(at, texture.pixel(inside.x() % 20, inside.y() % 20));
+            EXPECT_NE(g.pixel(inside), g.pixel(inside + QPoint(10, 0)));
+            break;
+        case 1:
+            EXPECT_EQ(at, qRgb(255, 255, 255));
+            break;
+        case 2:
+            EXPECT_EQ(at, qRgb(0, 0, 0));
+            break;
+        default:
+            // Nothing filled: the view's own background rule shows.
+            EXPECT_EQ(at, qRgb(40, 40, 40));
+            break;
+        }
+    }
+}
+
+} // namespace
