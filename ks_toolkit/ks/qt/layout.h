@@ -1,4 +1,5 @@
 #pragma once
+#include "ks/foundation/guarded_call.h"
 #include "ks/qt/properties.h"
 #include "ks/qt/property_list.h"
 
@@ -141,7 +142,7 @@ public:
             cell* stored = &cells[last_position];
             connect(button, &QAbstractButton::clicked, this, [stored, on_click] {
                 current_cell = stored;
-                on_click();
+                ks::guarded_call(__PRETTY_FUNCTION__, on_click);
             });
         }
         return button;
