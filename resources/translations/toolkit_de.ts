@@ -113,4 +113,55 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
         <translation>Protokoll leeren</translation>
     </message>
 </context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Wechselt die Anzeige zwischen Original und bearbeitetem Bild.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>Die linke Maustaste zeigt es nur, solange sie gedrückt ist; die rechte Maustaste schaltet die Ansicht um.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Versucht, ein Bild aus der Zwischenablage zu lesen.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Lädt das vorherige Bild im Ordner des aktuell geladenen Bildes.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Öffnet einen Dialog zum Laden einer Datei.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Lädt das nächste Bild im Ordner des aktuell geladenen Bildes.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Öffnet einen Dialog zum Speichern des Bildes.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>ist zu groß für den verfügbaren Speicher</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>enthält keine Pixel</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Alle unterstützten Bilddateien</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Bitte wählen Sie eine Datei zum Öffnen</translation>
+    </message>
+</context>
 </TS>

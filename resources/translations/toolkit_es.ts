@@ -113,4 +113,55 @@ Solo se pudieron escribir %2/%3 bytes. Puede que el disco esté lleno.</translat
         <translation>Borrar registro</translation>
     </message>
 </context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>no se puede leer</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Alterna la vista entre la imagen original y la modificada.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>El botón izquierdo del ratón lo muestra solo mientras se mantiene pulsado; el botón derecho alterna la vista.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Intenta leer una imagen del portapapeles.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Carga la imagen anterior de la carpeta de la imagen cargada actualmente.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Abre un diálogo para cargar un archivo.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Carga la imagen siguiente de la carpeta de la imagen cargada actualmente.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Abre un diálogo para guardar la imagen.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>es demasiado grande para la memoria disponible</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>no contiene píxeles</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Todos los archivos de imagen compatibles</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Seleccione un archivo para abrir</translation>
+    </message>
+</context>
 </TS>

@@ -113,4 +113,55 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
         <translation>Effacer le journal</translation>
     </message>
 </context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Bascule l’affichage entre l’image originale et l’image modifiée.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>Le bouton gauche de la souris l’affiche tant qu’il est maintenu ; le bouton droit bascule la vue.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Tente de lire une image depuis le presse-papiers.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Charge l’image précédente du dossier de l’image actuellement chargée.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Ouvre une boîte de dialogue pour charger un fichier.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Charge l’image suivante du dossier de l’image actuellement chargée.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Ouvre une boîte de dialogue pour enregistrer l’image.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>est trop grande pour la mémoire disponible</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>ne contient aucun pixel</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Tous les fichiers image pris en charge</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Veuillez choisir un fichier à ouvrir</translation>
+    </message>
+</context>
 </TS>

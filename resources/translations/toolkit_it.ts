@@ -113,4 +113,55 @@ Could only write %2/%3 bytes. The disk might be full.</source>
         <translation>Cancella registro</translation>
     </message>
 </context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>non può essere letto</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Alterna la visualizzazione tra immagine originale e modificata.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>Il tasto sinistro del mouse lo mostra solo finché è premuto; il tasto destro alterna la vista.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Prova a leggere un’immagine dagli appunti.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Carica l’immagine precedente nella cartella dell’immagine attualmente caricata.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Apre una finestra per caricare un file.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Carica l’immagine successiva nella cartella dell’immagine attualmente caricata.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Apre una finestra per salvare l’immagine.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>è troppo grande per la memoria disponibile</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>non contiene pixel</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Tutti i file immagine supportati</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Seleziona un file da aprire</translation>
+    </message>
+</context>
 </TS>
