@@ -2,7 +2,9 @@
 
 #include "ks/foundation/log_capture.h"
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -41,32 +43,44 @@ void write_from_threads(Write write)
         thread.join();
 }
 
-double ostringstream_seconds()
+double seconds_of(const std::function<void()>& fn)
 {
-    static double seconds = bench_support::median_seconds([] {
-        std::ostringstream out;
-        std::mutex mutex;
-        write_from_threads([&](const std::string& line) {
-            std::lock_guard<std::mutex> guard(mutex);
-            out << line;
-        });
-        benchmark::DoNotOptimize(out.tellp());
-    }, 7);
-    return seconds;
+    const auto begin = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
+// The reference runs beside every captured run, so the ratio holds while the shared machine's
+// load drifts.
 void captured_lines_from_four_threads(benchmark::State& state)
 {
-    const double reference = ostringstream_seconds();
     std::ofstream terminal("/dev/null");
     std::ostream stream(terminal.rdbuf());
     ks::log_capture_sink sink;
     ks::copy_streambuf capture(stream, sink);
-    bench_support::run_with_ratio(state, [&] {
-        write_from_threads([&](const std::string& line) { stream << line; });
-        std::lock_guard<std::mutex> guard(sink.mutex);
-        sink.pending.clear();
-    }, "x_ostringstream_under_mutex", reference);
+    double captured = 0, reference = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        captured += seconds_of([&] {
+            write_from_threads([&](const std::string& line) { stream << line; });
+        });
+        // As the window's transfer leaves it: an empty string without capacity.
+        std::string().swap(sink.pending);
+        state.PauseTiming();
+        reference += seconds_of([] {
+            std::ostringstream out;
+            std::mutex mutex;
+            write_from_threads([&](const std::string& line) {
+                std::lock_guard<std::mutex> guard(mutex);
+                out << line;
+            });
+            benchmark::DoNotOptimize(out.tellp());
+        });
+        state.ResumeTiming();
+        ++runs;
+    }
+    state.counters["ms"] = runs ? captured / double(runs) * 1e3 : 0;
+    state.counters["x_ostringstream_under_mutex"] = reference > 0 ? captured / reference : 0;
     state.counters["lines"] = writers * lines_per_writer;
 }
 BENCHMARK(captured_lines_from_four_threads)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -7,9 +7,20 @@ function(halvaro_git_revisions header)
   set(infrastructure "0000000")
   find_package(Git QUIET)
   if(GIT_FOUND)
-    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD
+    # Sources unpacked inside some other checkout must not take that checkout's revisions.
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE failed
-      OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    set(head "")
+    if(NOT failed)
+      file(REAL_PATH "${top}" top)
+      file(REAL_PATH "${PROJECT_SOURCE_DIR}" source)
+      if(top STREQUAL source)
+        execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD
+          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE failed
+          OUTPUT_VARIABLE head OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      endif()
+    endif()
     if(NOT failed AND head MATCHES "^[0-9a-f]+$")
       string(SUBSTRING "${head}" 0 7 application)
       foreach(part toolkit:ks_toolkit/ infrastructure:ks_toolkit/ks/foundation/)

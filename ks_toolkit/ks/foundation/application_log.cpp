@@ -90,7 +90,10 @@ application_log::~application_log()
         any_installed = false;
     }
     timer_->stop();
-    delete window_;
+    // With the application object as parent this runs after QApplication has gone, when no
+    // widget may be deleted any more; the window then goes with the process.
+    if (QCoreApplication::instance())
+        delete window_;
     if (the_log == this)
         the_log = nullptr;
 }

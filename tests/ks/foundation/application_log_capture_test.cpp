@@ -127,8 +127,11 @@ TEST_F(log_capture, bytes_pass_by_count_and_characters_stay_whole_between_takes)
     log->transfer_pending();
     std::cout << "\xa4y\n" << std::flush;
     log->transfer_pending();
-    EXPECT_EQ(terminal_out.str(), std::string("a\0b\nx\xc3\xa4y\n", 9));
-    EXPECT_EQ(logged(), QString("a") + QChar(0) + QString::fromUtf8("b\nxäy\n"));
+    using ks::operator<<;
+    std::cout << QString::fromUtf8("ö\n") << std::flush;
+    log->transfer_pending();
+    EXPECT_EQ(terminal_out.str(), std::string("a\0b\nx\xc3\xa4y\n\xc3\xb6\n", 12));
+    EXPECT_EQ(logged(), QString("a") + QChar(0) + QString::fromUtf8("b\nxäy\nö\n"));
 }
 
 TEST_F(log_capture, init_once_and_the_destructor_hands_the_streams_back)

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -89,6 +90,9 @@ TEST_F(application_log_window, captured_text_shows_as_plain_text)
 {
     log->add_data("Halvaro", "Loading a<b>c.tif\nnext line");
     EXPECT_EQ(view_text(), "Loading a<b>c.tif\nnext line");
+    const QImage shot = log->window()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(test_support::scratch_dir("log_window") + "/plain_text.png"));
 }
 
 TEST_F(application_log_window, console_commands)
