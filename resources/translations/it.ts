@@ -1,0 +1,19 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it" sourcelanguage="en">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Export as</source>
+        <translation>Esporta come</translation>
+    </message>
+    <message>
+        <source>Could not export as a LUT</source>
+        <translation>Impossibile esportare come LUT</translation>
+    </message>
+    <message>
+        <source>Could not export &quot;%1&quot; as a LUT of type %2. You may not have permission to write to that directory.</source>
+        <translation>Impossibile esportare &quot;%1&quot; come LUT di tipo %2. Potresti non avere i permessi di scrittura per quella cartella.</translation>
+    </message>
+</context>
+</TS>

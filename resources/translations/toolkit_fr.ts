@@ -1,0 +1,167 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr" sourcelanguage="en">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Application language changed</source>
+        <translation>Langue de l&apos;application modifiée</translation>
+    </message>
+    <message>
+        <source>The application language has been changed.
+The application needs to be restarted to use the new language.</source>
+        <translation>La langue de l&apos;application a été modifiée.
+L&apos;application doit être redémarrée pour utiliser la nouvelle langue.</translation>
+    </message>
+    <message>
+        <source>Continue working</source>
+        <translation>Continuer à travailler</translation>
+    </message>
+    <message>
+        <source>Quit now</source>
+        <translation>Quitter maintenant</translation>
+    </message>
+    <message>
+        <source>Fatal error</source>
+        <translation>Erreur fatale</translation>
+    </message>
+    <message>
+        <source>%1 encountered a fatal error and must be terminated:
+%2</source>
+        <translation>%1 a rencontré une erreur fatale et doit être arrêté :
+%2</translation>
+    </message>
+    <message>
+        <source>Halvaro needs a processor with the SSE4.1 instruction set (x86-64 processors made since about 2008 have it). This processor does not offer it, so Halvaro cannot run on this computer.</source>
+        <translation>Halvaro a besoin d&apos;un processeur doté du jeu d&apos;instructions SSE4.1 (les processeurs x86-64 fabriqués depuis 2008 environ en disposent). Ce processeur ne le propose pas : Halvaro ne peut donc pas fonctionner sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>Unsupported processor</source>
+        <translation>Processeur non pris en charge</translation>
+    </message>
+    <message>
+        <source>Out Of Memory while creating an image.</source>
+        <translation>Mémoire insuffisante lors de la création d&apos;une image.</translation>
+    </message>
+    <message>
+        <source>There seems to be not enough usable memory.</source>
+        <translation>La mémoire utilisable semble insuffisante.</translation>
+    </message>
+    <message>
+        <source>You can work with smaller images or use a 64-bit version of this program to avoid this problem. %1 %2</source>
+        <translation>Vous pouvez travailler avec des images plus petites ou utiliser une version 64 bits de ce programme pour éviter ce problème. %1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>ks::application_log</name>
+    <message>
+        <source>Clear application logs</source>
+        <translation>Effacer les journaux de l&apos;application</translation>
+    </message>
+    <message>
+        <source>Do you really want to clear the application logs?</source>
+        <translation>Voulez-vous vraiment effacer les journaux de l&apos;application ?</translation>
+    </message>
+    <message>
+        <source>Network report</source>
+        <translation>Rapport réseau</translation>
+    </message>
+    <message>
+        <source>Failed to save application logs</source>
+        <translation>Impossible d&apos;enregistrer les journaux de l&apos;application</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save the application logs to
+%1
+
+You might not have write permission or the disk might be full.</source>
+        <translation>Impossible d&apos;enregistrer les journaux de l&apos;application dans
+%1
+
+Vous n&apos;avez peut-être pas l&apos;autorisation d&apos;écrire, ou le disque est peut-être plein.</translation>
+    </message>
+    <message>
+        <source>Failed to write the complete application logs to
+%1
+
+Could only write %2/%3 bytes. The disk might be full.</source>
+        <translation>Impossible d&apos;écrire entièrement les journaux de l&apos;application dans
+%1
+
+Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</translation>
+    </message>
+    <message>
+        <source>Application logs saved</source>
+        <translation>Journaux de l&apos;application enregistrés</translation>
+    </message>
+    <message>
+        <source>The application logs were saved to
+%1</source>
+        <translation>Les journaux de l&apos;application ont été enregistrés dans
+%1</translation>
+    </message>
+    <message>
+        <source>Application Log</source>
+        <translation>Journal de l&apos;application</translation>
+    </message>
+    <message>
+        <source>Save to disk</source>
+        <translation>Enregistrer sur le disque</translation>
+    </message>
+    <message>
+        <source>Clear log</source>
+        <translation>Effacer le journal</translation>
+    </message>
+</context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Bascule l’affichage entre l’image originale et l’image modifiée.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>Le bouton gauche de la souris l’affiche tant qu’il est maintenu ; le bouton droit bascule la vue.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Tente de lire une image depuis le presse-papiers.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Charge l’image précédente du dossier de l’image actuellement chargée.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Ouvre une boîte de dialogue pour charger un fichier.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Charge l’image suivante du dossier de l’image actuellement chargée.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Ouvre une boîte de dialogue pour enregistrer l’image.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>est trop grande pour la mémoire disponible</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>ne contient aucun pixel</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Tous les fichiers image pris en charge</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Veuillez choisir un fichier à ouvrir</translation>
+    </message>
+</context>
+</TS>

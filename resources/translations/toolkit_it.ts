@@ -1,0 +1,167 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it" sourcelanguage="en">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Application language changed</source>
+        <translation>Lingua dell&apos;applicazione cambiata</translation>
+    </message>
+    <message>
+        <source>The application language has been changed.
+The application needs to be restarted to use the new language.</source>
+        <translation>La lingua dell&apos;applicazione è stata cambiata.
+L&apos;applicazione deve essere riavviata per usare la nuova lingua.</translation>
+    </message>
+    <message>
+        <source>Continue working</source>
+        <translation>Continua a lavorare</translation>
+    </message>
+    <message>
+        <source>Quit now</source>
+        <translation>Esci ora</translation>
+    </message>
+    <message>
+        <source>Fatal error</source>
+        <translation>Errore irreversibile</translation>
+    </message>
+    <message>
+        <source>%1 encountered a fatal error and must be terminated:
+%2</source>
+        <translation>%1 ha riscontrato un errore irreversibile e deve essere chiuso:
+%2</translation>
+    </message>
+    <message>
+        <source>Halvaro needs a processor with the SSE4.1 instruction set (x86-64 processors made since about 2008 have it). This processor does not offer it, so Halvaro cannot run on this computer.</source>
+        <translation>Halvaro richiede un processore con il set di istruzioni SSE4.1 (i processori x86-64 prodotti all&apos;incirca dal 2008 ne dispongono). Questo processore non lo offre, quindi Halvaro non può funzionare su questo computer.</translation>
+    </message>
+    <message>
+        <source>Unsupported processor</source>
+        <translation>Processore non supportato</translation>
+    </message>
+    <message>
+        <source>Out Of Memory while creating an image.</source>
+        <translation>Memoria esaurita durante la creazione di un&apos;immagine.</translation>
+    </message>
+    <message>
+        <source>There seems to be not enough usable memory.</source>
+        <translation>Sembra che non ci sia abbastanza memoria utilizzabile.</translation>
+    </message>
+    <message>
+        <source>You can work with smaller images or use a 64-bit version of this program to avoid this problem. %1 %2</source>
+        <translation>Puoi lavorare con immagini più piccole o usare una versione a 64 bit di questo programma per evitare il problema. %1 %2</translation>
+    </message>
+</context>
+<context>
+    <name>ks::application_log</name>
+    <message>
+        <source>Clear application logs</source>
+        <translation>Cancella i registri dell&apos;applicazione</translation>
+    </message>
+    <message>
+        <source>Do you really want to clear the application logs?</source>
+        <translation>Vuoi davvero cancellare i registri dell&apos;applicazione?</translation>
+    </message>
+    <message>
+        <source>Network report</source>
+        <translation>Rapporto di rete</translation>
+    </message>
+    <message>
+        <source>Failed to save application logs</source>
+        <translation>Impossibile salvare i registri dell&apos;applicazione</translation>
+    </message>
+    <message>
+        <source>Can&apos;t save the application logs to
+%1
+
+You might not have write permission or the disk might be full.</source>
+        <translation>Impossibile salvare i registri dell&apos;applicazione in
+%1
+
+Potresti non avere i permessi di scrittura oppure il disco potrebbe essere pieno.</translation>
+    </message>
+    <message>
+        <source>Failed to write the complete application logs to
+%1
+
+Could only write %2/%3 bytes. The disk might be full.</source>
+        <translation>Impossibile scrivere completamente i registri dell&apos;applicazione in
+%1
+
+È stato possibile scrivere solo %2/%3 byte. Il disco potrebbe essere pieno.</translation>
+    </message>
+    <message>
+        <source>Application logs saved</source>
+        <translation>Registri dell&apos;applicazione salvati</translation>
+    </message>
+    <message>
+        <source>The application logs were saved to
+%1</source>
+        <translation>I registri dell&apos;applicazione sono stati salvati in
+%1</translation>
+    </message>
+    <message>
+        <source>Application Log</source>
+        <translation>Registro dell&apos;applicazione</translation>
+    </message>
+    <message>
+        <source>Save to disk</source>
+        <translation>Salva su disco</translation>
+    </message>
+    <message>
+        <source>Clear log</source>
+        <translation>Cancella registro</translation>
+    </message>
+</context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>non può essere letto</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Alterna la visualizzazione tra immagine originale e modificata.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>Il tasto sinistro del mouse lo mostra solo finché è premuto; il tasto destro alterna la vista.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Prova a leggere un’immagine dagli appunti.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Carica l’immagine precedente nella cartella dell’immagine attualmente caricata.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Apre una finestra per caricare un file.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Carica l’immagine successiva nella cartella dell’immagine attualmente caricata.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Apre una finestra per salvare l’immagine.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>è troppo grande per la memoria disponibile</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>non contiene pixel</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Tutti i file immagine supportati</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Seleziona un file da aprire</translation>
+    </message>
+</context>
+</TS>
