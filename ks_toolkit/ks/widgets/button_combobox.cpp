@@ -1,10 +1,10 @@
 #include "button_combobox.h"
 
+#include "ks/foundation/guarded_call.h"
+
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <exception>
-#include <string>
 
 namespace ks {
 
@@ -45,15 +45,7 @@ void button_combobox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    try {
-        custom_paint(painter);
-    } catch (const std::exception& e) {
-        qCritical("%s: %s", __PRETTY_FUNCTION__, e.what());
-    } catch (const std::string& s) {
-        qCritical("%s: %s", __PRETTY_FUNCTION__, s.c_str());
-    } catch (...) {
-        qCritical("%s: unknown exception", __PRETTY_FUNCTION__);
-    }
+    ks::guarded_call(__PRETTY_FUNCTION__, [&] { custom_paint(painter); });
 }
 
 void button_combobox::showPopup()

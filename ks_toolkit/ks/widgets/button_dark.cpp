@@ -1,6 +1,7 @@
 #include "button_dark.h"
 
 #include "ks/foundation/exception.h"
+#include "ks/foundation/guarded_call.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -13,29 +14,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <exception>
-#include <string>
 
 namespace ks {
 
 bool button_dark::enable_padding = true;
 
 namespace {
-
-// Runs an owner's hook inside an event handler: a failure is reported, never thrown into Qt.
-template <class F>
-void guarded(const char* where, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        qCritical("%s: %s", where, e.what());
-    } catch (const std::string& s) {
-        qCritical("%s: %s", where, s.c_str());
-    } catch (...) {
-        qCritical("%s: unknown exception", where);
-    }
-}
 
 QRgb* row(QImage& image, int y)
 {
@@ -350,13 +334,13 @@ void button_dark::mouseReleaseEvent(QMouseEvent* event)
         setChecked(false);
         g->setExclusive(true);
         if (on_release)
-            guarded(__PRETTY_FUNCTION__, [&] { on_release(event); });
+            ks::guarded_call(__PRETTY_FUNCTION__, [&] { on_release(event); });
         return;
     }
     if (isCheckable() && isChecked() && checked_while_held && event->button() == Qt::LeftButton)
         setChecked(false);
     if (on_release)
-        guarded(__PRETTY_FUNCTION__, [&] { on_release(event); });
+        ks::guarded_call(__PRETTY_FUNCTION__, [&] { on_release(event); });
     QPushButton::mouseReleaseEvent(event);
     last_modifiers = 0;
 }
@@ -369,9 +353,9 @@ void button_dark::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (custom_paint)
-        guarded(__PRETTY_FUNCTION__, [&] { custom_paint(painter, this); });
+        ks::guarded_call(__PRETTY_FUNCTION__, [&] { custom_paint(painter, this); });
     if (paint_after)
-        guarded(__PRETTY_FUNCTION__, [&] { paint_after(painter); });
+        ks::guarded_call(__PRETTY_FUNCTION__, [&] { paint_after(painter); });
 }
 
 void button_dark::dragEnterEvent(QDragEnterEvent* event)
@@ -382,7 +366,7 @@ void button_dark::dragEnterEvent(QDragEnterEvent* event)
 void button_dark::dropEvent(QDropEvent* event)
 {
     if (on_drop)
-        guarded(__PRETTY_FUNCTION__, [&] { on_drop(event); });
+        ks::guarded_call(__PRETTY_FUNCTION__, [&] { on_drop(event); });
     else
         QWidget::dropEvent(event);
 }

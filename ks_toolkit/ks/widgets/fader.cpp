@@ -1,35 +1,21 @@
 #include "fader.h"
 
+#include "ks/foundation/guarded_call.h"
+#include "ks/qt/layout.h"
+
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <string>
 
 namespace ks {
 
 namespace {
 
 constexpr double log_scale = 100000.0;
-
-// Runs an owner's hook from an event handler or timer: a failure is reported, never thrown
-// into Qt.
-template <class F>
-void guarded(const char* where, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        qCritical("%s: %s", where, e.what());
-    } catch (const std::string& s) {
-        qCritical("%s: %s", where, s.c_str());
-    } catch (...) {
-        qCritical("%s: unknown exception", where);
-    }
-}
 
 } // namespace
 
@@ -103,12 +89,12 @@ void fader::mousePressEvent(QMouseEvent* event)
 {
     QSlider::mousePressEvent(event);
     if (on_press)
-        guarded(__PRETTY_FUNCTION__, [&] { on_press(current_value()); });
+        ks::guarded_call(__PRETTY_FUNCTION__, [&] { on_press(current_value()); });
 }
 
 void fader::mouseReleaseEvent(QMouseEvent* event)
 {
-    guarded(__PRETTY_FUNCTION__, [&] {
+    ks::guarded_call(__PRETTY_FUNCTION__, [&] {
         if (event->button() == Qt::LeftButton) {
             if (on_release)
                 on_release(current_value());
@@ -125,7 +111,7 @@ void fader::mouseReleaseEvent(QMouseEvent* event)
         // the owner may have emptied the hook by the time this runs
         QTimer::singleShot(0, this, [this] {
             if (on_release_deferred)
-                guarded(__PRETTY_FUNCTION__, [&] { on_release_deferred(current_value()); });
+                ks::guarded_call(__PRETTY_FUNCTION__, [&] { on_release_deferred(current_value()); });
         });
     }
     emit sliderReleased();
@@ -152,7 +138,7 @@ void fader::notify_after_paint()
     if (on_value_changed && sliderPosition() != last_position) {
         QTimer::singleShot(0, this, [this] {
             if (on_value_changed)
-                guarded(__PRETTY_FUNCTION__, [&] { on_value_changed(current_value()); });
+                ks::guarded_call(__PRETTY_FUNCTION__, [&] { on_value_changed(current_value()); });
         });
     }
     last_position = sliderPosition();
@@ -210,7 +196,7 @@ void fader_long_round::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     int x = 0, y = 0;
     if (paint_before)
-        guarded(__PRETTY_FUNCTION__, [&] { paint_before(painter, x, y); });
+        ks::guarded_call(__PRETTY_FUNCTION__, [&] { paint_before(painter, x, y); });
     if (!isEnabled())
         painter.setOpacity(0.5);
     const int w = width(), h = height();
@@ -224,7 +210,7 @@ void fader_long_round::paintEvent(QPaintEvent*)
         font.setWeight(75);
         painter.setFont(font);
         QString number;
-        guarded(__PRETTY_FUNCTION__, [&] { number = QString::number(double(shown_number()), 'f', decimals); });
+        ks::guarded_call(__PRETTY_FUNCTION__, [&] { number = QString::number(double(shown_number()), 'f', decimals); });
         const int colon = caption.indexOf(QLatin1Char(':'));
         if (colon < 0 || color_value == color_caption) {
             // a caption without a colon has nothing to split at: it is drawn whole
@@ -247,7 +233,7 @@ void fader_long_round::paintEvent(QPaintEvent*)
     painter.drawImage(QRect(knob_x(), c, knob, knob), image);
 
     if (paint_after)
-        guarded(__PRETTY_FUNCTION__, [&] { paint_after(painter, x, y); });
+        ks::guarded_call(__PRETTY_FUNCTION__, [&] { paint_after(painter, x, y); });
     notify_after_paint();
 }
 
@@ -277,13 +263,38 @@ void fader_normal_vertical::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     int x = 0, y = 0;
     if (paint_before)
-        guarded(__PRETTY_FUNCTION__, [&] { paint_before(painter, x, y); });
+        ks::guarded_call(__PRETTY_FUNCTION__, [&] { paint_before(painter, x, y); });
     if (!isEnabled())
         painter.setOpacity(0.5);
     const int n = frame();
     painter.drawImage(QRectF(x, y, frame_rect.width(), frame_rect.height()), image,
                       QRectF(40.0 * n + 9.0, 10.0, frame_rect.width(), frame_rect.height()));
     notify_after_paint();
+}
+
+
+// ---- fader_normal_vertical_texts ----
+
+fader_normal_vertical_texts::fader_normal_vertical_texts(double minimum, double maximum, double value,
+                                                         bool logarithmic, bool center_mark, const QString& top_text,
+                                                         const QString& bottom_text)
+    : QWidget(nullptr)
+{
+    const int h = 230 + (top_text.isEmpty() ? 0 : 20) + (bottom_text.isEmpty() ? 0 : 20);
+    frame_rect = QRectF(0, 0, 22, h);
+    setFixedSize(22, h);
+    auto* column = new ks::qt::layout(1, false);
+    auto label = [](const QString& text) {
+        auto* l = new QLabel(text);
+        l->setAlignment(Qt::AlignCenter);
+        return l;
+    };
+    if (!top_text.isEmpty())
+        column->add(label(top_text), ks::qt::property::row_height = 20);
+    vertical_fader = column->add(new fader_normal_vertical(minimum, maximum, value, logarithmic, center_mark));
+    if (!bottom_text.isEmpty())
+        column->add(label(bottom_text), ks::qt::property::row_height = 20);
+    setLayout(column);
 }
 
 } // namespace ks

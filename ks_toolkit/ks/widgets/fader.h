@@ -94,4 +94,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// A vertical fader with an optional label above and below (20 pixels each), stacked in one
+// column of the toolkit's grid layout.
+class fader_normal_vertical_texts : public QWidget {
+public:
+    fader_normal_vertical_texts(double minimum, double maximum, double value, bool logarithmic, bool center_mark,
+                                const QString& top_text, const QString& bottom_text);
+
+    fader_normal_vertical* vertical_fader = nullptr;
+    QRectF frame_rect;
+};
+
 } // namespace ks

@@ -1,12 +1,14 @@
 #include "ks/widgets/fader.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -264,6 +266,47 @@ TEST(fader, caption_colours_and_shown_number)
             }
         EXPECT_TRUE(green) << c.caption;
         EXPECT_EQ(blue, c.value_colour_shown) << c.caption;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(fader, vertical_with_texts_stacks_labels_around_the_fader)
+{
+    struct texts_case {
+        const char* name;
+        const char* top;
+        const char* bottom;
+        int height, fader_top;
+    };
+    const texts_case cases[] = {
+        {"two texts", "+", "-", 270, 20},
+        {"top only", "High", "", 250, 20},
+        {"bottom only", "", "Low", 250, 0},
+        {"none", "", "", 230, 0},
+    };
+    for (const texts_case& c : cases) {
+        ks::fader_normal_vertical_texts w(0, 100, 50, false, true, c.top, c.bottom);
+        EXPECT_EQ(w.size(), QSize(22, c.height)) << c.name;
+        EXPECT_EQ(w.frame_rect, QRectF(0, 0, 22, c.height)) << c.name;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w)) << c.name;
+        ASSERT_NE(w.vertical_fader, nullptr);
+        EXPECT_EQ(w.vertical_fader->geometry(), QRect(0, c.fader_top, 22, 230)) << c.name;
+        QStringList texts;
+        for (QLabel* label : w.findChildren<QLabel*>()) {
+            texts << label->text();
+            EXPECT_EQ(label->height(), 20) << c.name;
+        }
+        QStringList expected;
+        for (const char* t : {c.top, c.bottom})
+            if (*t)
+                expected << t;
+        std::sort(texts.begin(), texts.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(texts, expected) << c.name;
     }
 }
 
