@@ -113,4 +113,97 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
         <translation>Protokoll leeren</translation>
     </message>
 </context>
+<context>
+    <name>ks::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>Über Bibliotheken von Drittanbietern</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 verwendet die folgenden Open-Source- und/oder Drittanbieter-Bibliotheken:</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.</source>
+        <translation>Diese Software bindet Qt dynamisch ein, das unter der LGPL lizenziert ist.</translation>
+    </message>
+    <message>
+        <source>The source code for Qt SDK can be found at %1.</source>
+        <translation>Den Quellcode des Qt SDK finden Sie unter %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ks::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Webseite:</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Hier klicken für Informationen zu Bibliotheken von Drittanbietern</translation>
+    </message>
+    <message>
+        <source>© 2013–%1 Kestrova</source>
+        <translation>© 2013–%1 Kestrova</translation>
+    </message>
+</context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Wechselt die Anzeige zwischen Original und bearbeitetem Bild.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>Die linke Maustaste zeigt das Original, solange sie gedrückt ist; die rechte Maustaste schaltet die Ansicht um.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Versucht, ein Bild aus der Zwischenablage zu lesen.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Lädt das vorige Bild im Ordner des geladenen Bildes.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Öffnet einen Dialog zum Laden einer Datei.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Lädt das nächste Bild im Ordner des geladenen Bildes.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Öffnet einen Dialog zum Speichern des Bildes.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>ist zu groß für den verfügbaren Speicher</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>enthält keine Pixel</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Alle unterstützten Bilddateien</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Bitte eine Datei zum Öffnen wählen</translation>
+    </message>
+</context>
 </TS>

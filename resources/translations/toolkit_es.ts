@@ -113,4 +113,97 @@ Solo se pudieron escribir %2/%3 bytes. Puede que el disco esté lleno.</translat
         <translation>Borrar registro</translation>
     </message>
 </context>
+<context>
+    <name>ks::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>Acerca de las bibliotecas de terceros</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 utiliza las siguientes bibliotecas de código abierto y/o de terceros:</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.</source>
+        <translation>Este software enlaza dinámicamente con Qt, que se distribuye bajo la licencia LGPL.</translation>
+    </message>
+    <message>
+        <source>The source code for Qt SDK can be found at %1.</source>
+        <translation>El código fuente del SDK de Qt se encuentra en %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ks::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Versión:</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Sitio web:</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Haga clic aquí para ver información sobre las bibliotecas de terceros</translation>
+    </message>
+    <message>
+        <source>© 2013–%1 Kestrova</source>
+        <translation>© 2013–%1 Kestrova</translation>
+    </message>
+</context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>no se puede leer</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Alterna la vista entre la imagen original y la modificada.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>El botón izquierdo del ratón lo muestra mientras se mantiene pulsado; el botón derecho alterna la vista.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Intenta leer una imagen del portapapeles.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Carga la imagen anterior de la carpeta de la imagen cargada.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Abre un diálogo para cargar un archivo.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Carga la imagen siguiente de la carpeta de la imagen cargada.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Abre un diálogo para guardar la imagen.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>es demasiado grande para la memoria disponible</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>no contiene píxeles</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Todos los archivos de imagen compatibles</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Seleccione un archivo para abrir</translation>
+    </message>
+</context>
 </TS>

@@ -113,4 +113,97 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
         <translation>Effacer le journal</translation>
     </message>
 </context>
+<context>
+    <name>ks::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>À propos des bibliothèques tierces</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 utilise les bibliothèques open source et/ou tierces suivantes :</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.</source>
+        <translation>Ce logiciel est lié dynamiquement à Qt, distribué sous licence LGPL.</translation>
+    </message>
+    <message>
+        <source>The source code for Qt SDK can be found at %1.</source>
+        <translation>Le code source du SDK Qt se trouve à l&apos;adresse %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ks::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version :</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Site web :</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Cliquez ici pour les informations sur les bibliothèques tierces</translation>
+    </message>
+    <message>
+        <source>© 2013–%1 Kestrova</source>
+        <translation>© 2013–%1 Kestrova</translation>
+    </message>
+</context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Bascule l&apos;affichage entre l&apos;image originale et l&apos;image modifiée.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>Le bouton gauche de la souris l&apos;affiche tant qu&apos;il est maintenu ; le bouton droit bascule la vue.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Essaie de lire une image depuis le presse-papiers.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Charge l&apos;image précédente du dossier de l&apos;image chargée.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Ouvre une boîte de dialogue pour charger un fichier.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Charge l&apos;image suivante du dossier de l&apos;image chargée.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Ouvre une boîte de dialogue pour enregistrer l&apos;image.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>est trop grand pour la mémoire disponible</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>ne contient aucun pixel</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Tous les fichiers image pris en charge</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Veuillez choisir un fichier à ouvrir</translation>
+    </message>
+</context>
 </TS>

@@ -113,4 +113,97 @@ Could only write %2/%3 bytes. The disk might be full.</source>
         <translation>Cancella registro</translation>
     </message>
 </context>
+<context>
+    <name>ks::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>Informazioni sulle librerie di terze parti</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 utilizza le seguenti librerie open source e/o di terze parti:</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.</source>
+        <translation>Questo software si collega dinamicamente a Qt, distribuito con licenza LGPL.</translation>
+    </message>
+    <message>
+        <source>The source code for Qt SDK can be found at %1.</source>
+        <translation>Il codice sorgente dell&apos;SDK Qt si trova all&apos;indirizzo %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ks::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>Informazioni</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Versione:</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Sito web:</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Fai clic qui per le informazioni sulle librerie di terze parti</translation>
+    </message>
+    <message>
+        <source>© 2013–%1 Kestrova</source>
+        <translation>© 2013–%1 Kestrova</translation>
+    </message>
+</context>
+<context>
+    <name>ks::widget_image_area</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>non può essere letto</translation>
+    </message>
+    <message>
+        <source>Toggles the display between original and modified image.</source>
+        <translation>Alterna la visualizzazione tra immagine originale e modificata.</translation>
+    </message>
+    <message>
+        <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
+        <translation>Il tasto sinistro del mouse lo mostra finché è premuto; il tasto destro alterna la vista.</translation>
+    </message>
+    <message>
+        <source>Tries to read an image from the clipboard.</source>
+        <translation>Prova a leggere un&apos;immagine dagli appunti.</translation>
+    </message>
+    <message>
+        <source>Loads the previous image in the folder of the currently loaded image.</source>
+        <translation>Carica l&apos;immagine precedente nella cartella dell&apos;immagine caricata.</translation>
+    </message>
+    <message>
+        <source>Opens a file load dialog.</source>
+        <translation>Apre una finestra per caricare un file.</translation>
+    </message>
+    <message>
+        <source>Loads the next image in the folder of the currently loaded image.</source>
+        <translation>Carica l&apos;immagine successiva nella cartella dell&apos;immagine caricata.</translation>
+    </message>
+    <message>
+        <source>Opens a save file dialog to save the image.</source>
+        <translation>Apre una finestra per salvare l&apos;immagine.</translation>
+    </message>
+    <message>
+        <source>is too large for the memory available</source>
+        <translation>è troppo grande per la memoria disponibile</translation>
+    </message>
+    <message>
+        <source>holds no pixels</source>
+        <translation>non contiene pixel</translation>
+    </message>
+    <message>
+        <source>All Supported Image Files</source>
+        <translation>Tutti i file immagine supportati</translation>
+    </message>
+    <message>
+        <source>Please select a file to open</source>
+        <translation>Seleziona un file da aprire</translation>
+    </message>
+</context>
 </TS>
