@@ -167,7 +167,7 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
     </message>
     <message>
         <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
-        <translation>Die linke Maustaste zeigt das Original, solange sie gedrückt ist; die rechte Maustaste schaltet die Ansicht um.</translation>
+        <translation>Die linke Maustaste zeigt es nur, solange sie gedrückt ist; die rechte Maustaste schaltet die Ansicht um.</translation>
     </message>
     <message>
         <source>Tries to read an image from the clipboard.</source>
@@ -175,7 +175,7 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
     </message>
     <message>
         <source>Loads the previous image in the folder of the currently loaded image.</source>
-        <translation>Lädt das vorige Bild im Ordner des geladenen Bildes.</translation>
+        <translation>Lädt das vorherige Bild im Ordner des aktuell geladenen Bildes.</translation>
     </message>
     <message>
         <source>Opens a file load dialog.</source>
@@ -183,7 +183,7 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
     </message>
     <message>
         <source>Loads the next image in the folder of the currently loaded image.</source>
-        <translation>Lädt das nächste Bild im Ordner des geladenen Bildes.</translation>
+        <translation>Lädt das nächste Bild im Ordner des aktuell geladenen Bildes.</translation>
     </message>
     <message>
         <source>Opens a save file dialog to save the image.</source>
@@ -203,7 +203,7 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
     </message>
     <message>
         <source>Please select a file to open</source>
-        <translation>Bitte eine Datei zum Öffnen wählen</translation>
+        <translation>Bitte wählen Sie eine Datei zum Öffnen</translation>
     </message>
 </context>
 </TS>

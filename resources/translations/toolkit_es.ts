@@ -167,7 +167,7 @@ Solo se pudieron escribir %2/%3 bytes. Puede que el disco esté lleno.</translat
     </message>
     <message>
         <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
-        <translation>El botón izquierdo del ratón lo muestra mientras se mantiene pulsado; el botón derecho alterna la vista.</translation>
+        <translation>El botón izquierdo del ratón lo muestra solo mientras se mantiene pulsado; el botón derecho alterna la vista.</translation>
     </message>
     <message>
         <source>Tries to read an image from the clipboard.</source>
@@ -175,7 +175,7 @@ Solo se pudieron escribir %2/%3 bytes. Puede que el disco esté lleno.</translat
     </message>
     <message>
         <source>Loads the previous image in the folder of the currently loaded image.</source>
-        <translation>Carga la imagen anterior de la carpeta de la imagen cargada.</translation>
+        <translation>Carga la imagen anterior de la carpeta de la imagen cargada actualmente.</translation>
     </message>
     <message>
         <source>Opens a file load dialog.</source>
@@ -183,7 +183,7 @@ Solo se pudieron escribir %2/%3 bytes. Puede que el disco esté lleno.</translat
     </message>
     <message>
         <source>Loads the next image in the folder of the currently loaded image.</source>
-        <translation>Carga la imagen siguiente de la carpeta de la imagen cargada.</translation>
+        <translation>Carga la imagen siguiente de la carpeta de la imagen cargada actualmente.</translation>
     </message>
     <message>
         <source>Opens a save file dialog to save the image.</source>

@@ -163,19 +163,19 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
     </message>
     <message>
         <source>Toggles the display between original and modified image.</source>
-        <translation>Bascule l&apos;affichage entre l&apos;image originale et l&apos;image modifiée.</translation>
+        <translation>Bascule l’affichage entre l’image originale et l’image modifiée.</translation>
     </message>
     <message>
         <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
-        <translation>Le bouton gauche de la souris l&apos;affiche tant qu&apos;il est maintenu ; le bouton droit bascule la vue.</translation>
+        <translation>Le bouton gauche de la souris l’affiche tant qu’il est maintenu ; le bouton droit bascule la vue.</translation>
     </message>
     <message>
         <source>Tries to read an image from the clipboard.</source>
-        <translation>Essaie de lire une image depuis le presse-papiers.</translation>
+        <translation>Tente de lire une image depuis le presse-papiers.</translation>
     </message>
     <message>
         <source>Loads the previous image in the folder of the currently loaded image.</source>
-        <translation>Charge l&apos;image précédente du dossier de l&apos;image chargée.</translation>
+        <translation>Charge l’image précédente du dossier de l’image actuellement chargée.</translation>
     </message>
     <message>
         <source>Opens a file load dialog.</source>
@@ -183,15 +183,15 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
     </message>
     <message>
         <source>Loads the next image in the folder of the currently loaded image.</source>
-        <translation>Charge l&apos;image suivante du dossier de l&apos;image chargée.</translation>
+        <translation>Charge l’image suivante du dossier de l’image actuellement chargée.</translation>
     </message>
     <message>
         <source>Opens a save file dialog to save the image.</source>
-        <translation>Ouvre une boîte de dialogue pour enregistrer l&apos;image.</translation>
+        <translation>Ouvre une boîte de dialogue pour enregistrer l’image.</translation>
     </message>
     <message>
         <source>is too large for the memory available</source>
-        <translation>est trop grand pour la mémoire disponible</translation>
+        <translation>est trop grande pour la mémoire disponible</translation>
     </message>
     <message>
         <source>holds no pixels</source>

@@ -167,15 +167,15 @@ Could only write %2/%3 bytes. The disk might be full.</source>
     </message>
     <message>
         <source>Left mouse button just shows while holding it and right mouse button toggles view.</source>
-        <translation>Il tasto sinistro del mouse lo mostra finché è premuto; il tasto destro alterna la vista.</translation>
+        <translation>Il tasto sinistro del mouse lo mostra solo finché è premuto; il tasto destro alterna la vista.</translation>
     </message>
     <message>
         <source>Tries to read an image from the clipboard.</source>
-        <translation>Prova a leggere un&apos;immagine dagli appunti.</translation>
+        <translation>Prova a leggere un’immagine dagli appunti.</translation>
     </message>
     <message>
         <source>Loads the previous image in the folder of the currently loaded image.</source>
-        <translation>Carica l&apos;immagine precedente nella cartella dell&apos;immagine caricata.</translation>
+        <translation>Carica l’immagine precedente nella cartella dell’immagine attualmente caricata.</translation>
     </message>
     <message>
         <source>Opens a file load dialog.</source>
@@ -183,11 +183,11 @@ Could only write %2/%3 bytes. The disk might be full.</source>
     </message>
     <message>
         <source>Loads the next image in the folder of the currently loaded image.</source>
-        <translation>Carica l&apos;immagine successiva nella cartella dell&apos;immagine caricata.</translation>
+        <translation>Carica l’immagine successiva nella cartella dell’immagine attualmente caricata.</translation>
     </message>
     <message>
         <source>Opens a save file dialog to save the image.</source>
-        <translation>Apre una finestra per salvare l&apos;immagine.</translation>
+        <translation>Apre una finestra per salvare l’immagine.</translation>
     </message>
     <message>
         <source>is too large for the memory available</source>
