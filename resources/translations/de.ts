@@ -16,4 +16,26 @@
         <translation>„%1“ konnte nicht als LUT vom Typ %2 exportiert werden. Möglicherweise fehlt Ihnen die Schreibberechtigung für diesen Ordner.</translation>
     </message>
 </context>
+<context>
+    <name>dialog_saving</name>
+    <message>
+        <source>Saving...</source>
+        <translation>Speichern...</translation>
+    </message>
+    <message>
+        <source>Saving... please wait...</source>
+        <translation>Speichern... bitte warten...</translation>
+    </message>
+</context>
+<context>
+    <name>dialog_settings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+</context>
 </TS>

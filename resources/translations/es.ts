@@ -16,4 +16,26 @@
         <translation>No se pudo exportar «%1» como LUT de tipo %2. Puede que no tenga permiso para escribir en esa carpeta.</translation>
     </message>
 </context>
+<context>
+    <name>dialog_saving</name>
+    <message>
+        <source>Saving...</source>
+        <translation>Guardando...</translation>
+    </message>
+    <message>
+        <source>Saving... please wait...</source>
+        <translation>Guardando... espere, por favor...</translation>
+    </message>
+</context>
+<context>
+    <name>dialog_settings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+</context>
 </TS>

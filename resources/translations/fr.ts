@@ -16,4 +16,26 @@
         <translation>Impossible d&apos;exporter « %1 » en LUT de type %2. Vous n&apos;avez peut-être pas l&apos;autorisation d&apos;écrire dans ce dossier.</translation>
     </message>
 </context>
+<context>
+    <name>dialog_saving</name>
+    <message>
+        <source>Saving...</source>
+        <translation>Enregistrement...</translation>
+    </message>
+    <message>
+        <source>Saving... please wait...</source>
+        <translation>Enregistrement... veuillez patienter...</translation>
+    </message>
+</context>
+<context>
+    <name>dialog_settings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+</context>
 </TS>

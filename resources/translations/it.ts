@@ -16,4 +16,26 @@
         <translation>Impossibile esportare &quot;%1&quot; come LUT di tipo %2. Potresti non avere i permessi di scrittura per quella cartella.</translation>
     </message>
 </context>
+<context>
+    <name>dialog_saving</name>
+    <message>
+        <source>Saving...</source>
+        <translation>Salvataggio...</translation>
+    </message>
+    <message>
+        <source>Saving... please wait...</source>
+        <translation>Salvataggio... attendere prego...</translation>
+    </message>
+</context>
+<context>
+    <name>dialog_settings</name>
+    <message>
+        <source>Settings</source>
+        <translation>Impostazioni</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Lingua</translation>
+    </message>
+</context>
 </TS>

@@ -114,6 +114,48 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
     </message>
 </context>
 <context>
+    <name>ks::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>Über Bibliotheken von Drittanbietern</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 verwendet die folgenden Open-Source- und/oder Drittanbieter-Bibliotheken:</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.</source>
+        <translation>Diese Software bindet Qt dynamisch ein, das unter der LGPL lizenziert ist.</translation>
+    </message>
+    <message>
+        <source>The source code for Qt SDK can be found at %1.</source>
+        <translation>Den Quellcode des Qt SDK finden Sie unter %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ks::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Webseite:</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Hier klicken für Informationen zu Bibliotheken von Drittanbietern</translation>
+    </message>
+    <message>
+        <source>© 2013–%1 Kestrova</source>
+        <translation>© 2013–%1 Kestrova</translation>
+    </message>
+</context>
+<context>
     <name>ks::widget_image_area</name>
     <message>
         <source>cannot be read</source>

@@ -114,6 +114,48 @@ Solo se pudieron escribir %2/%3 bytes. Puede que el disco esté lleno.</translat
     </message>
 </context>
 <context>
+    <name>ks::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>Acerca de las bibliotecas de terceros</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 utiliza las siguientes bibliotecas de código abierto y/o de terceros:</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.</source>
+        <translation>Este software enlaza dinámicamente con Qt, que se distribuye bajo la licencia LGPL.</translation>
+    </message>
+    <message>
+        <source>The source code for Qt SDK can be found at %1.</source>
+        <translation>El código fuente del SDK de Qt se encuentra en %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ks::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>Acerca de</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Versión:</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Sitio web:</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Haga clic aquí para ver información sobre las bibliotecas de terceros</translation>
+    </message>
+    <message>
+        <source>© 2013–%1 Kestrova</source>
+        <translation>© 2013–%1 Kestrova</translation>
+    </message>
+</context>
+<context>
     <name>ks::widget_image_area</name>
     <message>
         <source>cannot be read</source>

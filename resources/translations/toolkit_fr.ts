@@ -114,6 +114,48 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
     </message>
 </context>
 <context>
+    <name>ks::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>À propos des bibliothèques tierces</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 utilise les bibliothèques open source et/ou tierces suivantes :</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.</source>
+        <translation>Ce logiciel est lié dynamiquement à Qt, distribué sous licence LGPL.</translation>
+    </message>
+    <message>
+        <source>The source code for Qt SDK can be found at %1.</source>
+        <translation>Le code source du SDK Qt se trouve à l&apos;adresse %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ks::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Version :</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Site web :</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Cliquez ici pour les informations sur les bibliothèques tierces</translation>
+    </message>
+    <message>
+        <source>© 2013–%1 Kestrova</source>
+        <translation>© 2013–%1 Kestrova</translation>
+    </message>
+</context>
+<context>
     <name>ks::widget_image_area</name>
     <message>
         <source>cannot be read</source>

@@ -114,6 +114,48 @@ Could only write %2/%3 bytes. The disk might be full.</source>
     </message>
 </context>
 <context>
+    <name>ks::dialog_3rd_part_lib_info</name>
+    <message>
+        <source>About 3rd party libraries</source>
+        <translation>Informazioni sulle librerie di terze parti</translation>
+    </message>
+    <message>
+        <source>%1 uses the following open source and/or 3rd party libraries:</source>
+        <translation>%1 utilizza le seguenti librerie open source e/o di terze parti:</translation>
+    </message>
+    <message>
+        <source>This software dynamically links to Qt which is licensed under the LGPL license.</source>
+        <translation>Questo software si collega dinamicamente a Qt, distribuito con licenza LGPL.</translation>
+    </message>
+    <message>
+        <source>The source code for Qt SDK can be found at %1.</source>
+        <translation>Il codice sorgente dell&apos;SDK Qt si trova all&apos;indirizzo %1.</translation>
+    </message>
+</context>
+<context>
+    <name>ks::dialog_about</name>
+    <message>
+        <source>About</source>
+        <translation>Informazioni</translation>
+    </message>
+    <message>
+        <source>Version:</source>
+        <translation>Versione:</translation>
+    </message>
+    <message>
+        <source>Webseite:</source>
+        <translation>Sito web:</translation>
+    </message>
+    <message>
+        <source>Click here for 3rd party library information</source>
+        <translation>Fai clic qui per le informazioni sulle librerie di terze parti</translation>
+    </message>
+    <message>
+        <source>© 2013–%1 Kestrova</source>
+        <translation>© 2013–%1 Kestrova</translation>
+    </message>
+</context>
+<context>
     <name>ks::widget_image_area</name>
     <message>
         <source>cannot be read</source>

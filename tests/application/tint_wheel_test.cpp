@@ -178,6 +178,10 @@ TEST(tint_wheel_artwork, crescent_band_and_rim_hues)
     ASSERT_EQ(widget.image_saturation.size(), QSize(150, 206));
     EXPECT_EQ(qAlpha(widget.image_wheel.pixel(2, 2)), 0);
     EXPECT_EQ(qAlpha(widget.image_wheel.pixel(121, 121)), 255);
+    widget.hue = 120.0f;
+    widget.factor = 0.8f;
+    widget.saturation = 0.8f;
+    widget.grab().save(grabs_dir() + "/tint_wheel_artwork.png");
 
     int top = 1000, bottom = -1;
     for (int y = 0; y < widget.height(); ++y)

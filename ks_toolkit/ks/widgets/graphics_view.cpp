@@ -2,6 +2,7 @@
 
 #include "ks/image/image_unified.h"
 #include "ks/platform/key_state.h"
+#include "ks/foundation/guarded_call.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -112,166 +113,178 @@ void graphics_view::shift_held_positions()
 
 void graphics_view::wheelEvent(QWheelEvent* event)
 {
-    refresh_space_flag();
-    float factor = float(event->angleDelta().y() / 600.0 + 1.0);
-    if (factor > 10.0f)
-        factor = 1.2f;
-    else if (double(factor) < 0.1)
-        factor = 0.8f;
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        refresh_space_flag();
+        float factor = float(event->angleDelta().y() / 600.0 + 1.0);
+        if (factor > 10.0f)
+            factor = 1.2f;
+        else if (double(factor) < 0.1)
+            factor = 0.8f;
 
-    if (spacebar_pressed()) {
-        if (on_space_wheel)
-            on_space_wheel(factor);
-    } else if (zoom_enabled) {
-        const double zoom_before = transform().m11();
-        const QPoint p = event->position().toPoint();
-        const QPointF under_cursor = mapToScene(p);
-        QGraphicsView::scale(factor, factor);
-        const QPoint d = mapFromScene(under_cursor) - p;
-        const int bar_v = verticalScrollBar()->isVisible() ? 5 : 0;
-        const int bar_h = horizontalScrollBar()->isVisible() ? 5 : 0;
-        centerOn(mapToScene(QPoint(width() / 2 + d.x() - bar_v, height() / 2 + d.y() - bar_h)));
+        if (spacebar_pressed()) {
+            if (on_space_wheel)
+                on_space_wheel(factor);
+        } else if (zoom_enabled) {
+            const double zoom_before = transform().m11();
+            const QPoint p = event->position().toPoint();
+            const QPointF under_cursor = mapToScene(p);
+            QGraphicsView::scale(factor, factor);
+            const QPoint d = mapFromScene(under_cursor) - p;
+            const int bar_v = verticalScrollBar()->isVisible() ? 5 : 0;
+            const int bar_h = horizontalScrollBar()->isVisible() ? 5 : 0;
+            centerOn(mapToScene(QPoint(width() / 2 + d.x() - bar_v, height() / 2 + d.y() - bar_h)));
 
-        const float m = float(transform().m11());
-        bool clamp = true;
-        QTransform clamped;
-        if (m < 0)
-            clamped = QTransform();
-        else if (m < zoom_min)
-            clamped = with_scale(transform(), zoom_min);
-        else if (m > zoom_max)
-            clamped = with_scale(transform(), zoom_max);
-        else
-            clamp = false;
-        if (clamp) {
-            QGraphicsView::setTransform(clamped, false);
-            // Compared with the scale before this turn of the wheel: a turn that stays at
-            // the limit changes nothing the owner could see.
-            if (transform().m11() != zoom_before)
-                emit zoom_level_changed(transform().m11());
+            const float m = float(transform().m11());
+            bool clamp = true;
+            QTransform clamped;
+            if (m < 0)
+                clamped = QTransform();
+            else if (m < zoom_min)
+                clamped = with_scale(transform(), zoom_min);
+            else if (m > zoom_max)
+                clamped = with_scale(transform(), zoom_max);
+            else
+                clamp = false;
+            if (clamp) {
+                QGraphicsView::setTransform(clamped, false);
+                // Compared with the scale before this turn of the wheel: a turn that stays at
+                // the limit changes nothing the owner could see.
+                if (transform().m11() != zoom_before)
+                    emit zoom_level_changed(transform().m11());
+            }
+            if (on_zoom)
+                on_zoom(float(transform().m11()));
         }
-        if (on_zoom)
-            on_zoom(float(transform().m11()));
-    }
-    event->accept();
+        event->accept();
+    });
 }
 
 void graphics_view::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = event->localPos().toPoint();
-    if (event->button() == Qt::LeftButton) {
-        shift_held_positions();
-        mouse_held_pos = mapToScene(mouse_pos).toPoint();
-        if (!shift_held()) {
-            mouse_held_pos_old = mouse_held_pos;
-            mouse_held_pos_older = mouse_held_pos;
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        const QPoint p = event->localPos().toPoint();
+        if (event->button() == Qt::LeftButton) {
+            shift_held_positions();
+            mouse_held_pos = mapToScene(mouse_pos).toPoint();
+            if (!shift_held()) {
+                mouse_held_pos_old = mouse_held_pos;
+                mouse_held_pos_older = mouse_held_pos;
+            }
+            const auto put = [](const char* name, const QPoint& point) {
+                std::cout << name << ": " << double(point.x()) << ":" << double(point.y()) << " ";
+            };
+            put("mouse_held_pos_older", mouse_held_pos_older);
+            put("mouse_held_pos_old", mouse_held_pos_old);
+            put("mouse_held_pos", mouse_held_pos);
+            put("mouse_pos", mouse_pos);
+            std::cout << std::endl;
         }
-        const auto put = [](const char* name, const QPoint& point) {
-            std::cout << name << ": " << double(point.x()) << ":" << double(point.y()) << " ";
-        };
-        put("mouse_held_pos_older", mouse_held_pos_older);
-        put("mouse_held_pos_old", mouse_held_pos_old);
-        put("mouse_held_pos", mouse_held_pos);
-        put("mouse_pos", mouse_pos);
-        std::cout << std::endl;
-    }
-    mouse_pos_older = QPoint(0, 0);
-    mouse_pos = mapFromGlobal(QCursor::pos());
-    mouse_pos_old = mouse_pos;
-    sample_color(p);
-    last_mouse_pos = p;
-    if (event->button() == Qt::RightButton && on_right_button)
-        on_right_button(true);
-    QGraphicsView::mousePressEvent(event);
-    if (on_mouse_press)
-        on_mouse_press(event);
-    if (after_mouse_event)
-        after_mouse_event();
-    mouse_press_pos = p;
+        mouse_pos_older = QPoint(0, 0);
+        mouse_pos = mapFromGlobal(QCursor::pos());
+        mouse_pos_old = mouse_pos;
+        sample_color(p);
+        last_mouse_pos = p;
+        if (event->button() == Qt::RightButton && on_right_button)
+            on_right_button(true);
+        QGraphicsView::mousePressEvent(event);
+        if (on_mouse_press)
+            on_mouse_press(event);
+        if (after_mouse_event)
+            after_mouse_event();
+        mouse_press_pos = p;
+    });
 }
 
 void graphics_view::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = event->localPos().toPoint();
-    mouse_pos_older = mouse_pos_old;
-    mouse_pos_old = mouse_pos;
-    mouse_pos = mapFromGlobal(QCursor::pos());
-    const bool shift = shift_held();
-    if (event->buttons().testFlag(Qt::LeftButton) && !shift) {
-        shift_held_positions();
-        mouse_held_pos = mapToScene(mouse_pos).toPoint();
-    }
-    // A grab wholly outside the view is empty: the loupe keeps what it showed.
-    const QPixmap grabbed = grab(QRect(mouse_pos - QPoint(2, 2), mouse_pos + QPoint(2, 2)));
-    if (!grabbed.isNull())
-        loupe_pixmap = grabbed;
-    if (show_loupe)
-        update();
-
-    refresh_space_flag();
-    if (spacebar_pressed()) {
-        const QPoint d = last_mouse_pos - p;
-        const float s = float(transform().m11());
-        int ux, uy;
-        if (!shift) {
-            ux = int(std::trunc(float(d.x()) / s));
-            uy = int(std::trunc(float(d.y()) / s));
-            last_mouse_pos = QPoint(int(std::trunc(float(last_mouse_pos.x()) - float(ux) * s)),
-                                    int(std::trunc(float(last_mouse_pos.y()) - float(uy) * s)));
-        } else {
-            ux = int(std::trunc(float(d.x()) / s / 10.0f));
-            uy = int(std::trunc(float(d.y()) / s / 10.0f));
-            last_mouse_pos = QPoint(int(std::trunc(float(last_mouse_pos.x()) - float(ux) * s * 10.0f)),
-                                    int(std::trunc(float(last_mouse_pos.y()) - float(uy) * s * 10.0f)));
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        const QPoint p = event->localPos().toPoint();
+        mouse_pos_older = mouse_pos_old;
+        mouse_pos_old = mouse_pos;
+        mouse_pos = mapFromGlobal(QCursor::pos());
+        const bool shift = shift_held();
+        if (event->buttons().testFlag(Qt::LeftButton) && !shift) {
+            shift_held_positions();
+            mouse_held_pos = mapToScene(mouse_pos).toPoint();
         }
-        if (on_space_drag)
-            on_space_drag(ux, uy);
-        update();
-        return;
-    }
+        // A grab wholly outside the view is empty: the loupe keeps what it showed.
+        const QPixmap grabbed = grab(QRect(mouse_pos - QPoint(2, 2), mouse_pos + QPoint(2, 2)));
+        if (!grabbed.isNull())
+            loupe_pixmap = grabbed;
+        if (show_loupe)
+            update();
 
-    sample_color(p);
-    bool pass_on = true;
-    if (on_mouse_move)
-        on_mouse_move(event, pass_on);
-    if (after_mouse_event)
-        after_mouse_event();
-    if (pass_on)
-        QGraphicsView::mouseMoveEvent(event);
-    last_mouse_pos = p;
+        refresh_space_flag();
+        if (spacebar_pressed()) {
+            const QPoint d = last_mouse_pos - p;
+            const float s = float(transform().m11());
+            int ux, uy;
+            if (!shift) {
+                ux = int(std::trunc(float(d.x()) / s));
+                uy = int(std::trunc(float(d.y()) / s));
+                last_mouse_pos = QPoint(int(std::trunc(float(last_mouse_pos.x()) - float(ux) * s)),
+                                        int(std::trunc(float(last_mouse_pos.y()) - float(uy) * s)));
+            } else {
+                ux = int(std::trunc(float(d.x()) / s / 10.0f));
+                uy = int(std::trunc(float(d.y()) / s / 10.0f));
+                last_mouse_pos = QPoint(int(std::trunc(float(last_mouse_pos.x()) - float(ux) * s * 10.0f)),
+                                        int(std::trunc(float(last_mouse_pos.y()) - float(uy) * s * 10.0f)));
+            }
+            if (on_space_drag)
+                on_space_drag(ux, uy);
+            update();
+            return;
+        }
+
+        sample_color(p);
+        bool pass_on = true;
+        if (on_mouse_move)
+            on_mouse_move(event, pass_on);
+        if (after_mouse_event)
+            after_mouse_event();
+        if (pass_on)
+            QGraphicsView::mouseMoveEvent(event);
+        last_mouse_pos = p;
+    });
 }
 
 void graphics_view::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = event->localPos().toPoint();
-    sample_color(p);
-    if (event->button() == Qt::RightButton && on_right_button)
-        on_right_button(false);
-    QGraphicsView::mouseReleaseEvent(event);
-    if (on_mouse_release)
-        on_mouse_release(event);
-    if (on_click && (mouse_press_pos - p).manhattanLength() <= 9)
-        on_click(event);
-    if (after_mouse_event)
-        after_mouse_event();
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        const QPoint p = event->localPos().toPoint();
+        sample_color(p);
+        if (event->button() == Qt::RightButton && on_right_button)
+            on_right_button(false);
+        QGraphicsView::mouseReleaseEvent(event);
+        if (on_mouse_release)
+            on_mouse_release(event);
+        if (on_click && (mouse_press_pos - p).manhattanLength() <= 9)
+            on_click(event);
+        if (after_mouse_event)
+            after_mouse_event();
+    });
 }
 
 void graphics_view::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
-        spacebar_pressed() = true;
-    if (on_key_press)
-        on_key_press(event);
-    QGraphicsView::keyPressEvent(event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+            spacebar_pressed() = true;
+        if (on_key_press)
+            on_key_press(event);
+        QGraphicsView::keyPressEvent(event);
+    });
 }
 
 void graphics_view::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
-        spacebar_pressed() = false;
-    if (on_key_release)
-        on_key_release(event);
-    QGraphicsView::keyReleaseEvent(event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+            spacebar_pressed() = false;
+        if (on_key_release)
+            on_key_release(event);
+        QGraphicsView::keyReleaseEvent(event);
+    });
 }
 
 void graphics_view::focusOutEvent(QFocusEvent* event)
@@ -287,31 +300,33 @@ void graphics_view::leaveEvent(QEvent* event)
 
 void graphics_view::paintEvent(QPaintEvent* event)
 {
-    if (!scene())
-        return;
-    {
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (paint_before)
-            paint_before(painter);
-        painter.setBrush(background_brush(background_mode, background_texture));
-        painter.setPen(Qt::NoPen);
-        const QRectF under = background_rect ? background_rect() : scene()->itemsBoundingRect();
-        painter.drawRect(background_fill_rect(*this, under));
-        if (viewport_image)
-            painter.drawImage(0, 0, *viewport_image);
-    }
-    QGraphicsView::paintEvent(event);
-    {
-        QPainter painter(viewport());
-        if (paint_after)
-            paint_after(painter);
-        const QPoint cursor = mapFromGlobal(QCursor::pos());
-        if (show_loupe && cursor.x() >= 0 && cursor.x() <= width() && cursor.y() >= 0 && cursor.y() <= height())
-            draw_loupe(painter, cursor);
-    }
-    if (navigation)
-        navigation->update();
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        if (!scene())
+            return;
+        {
+            QPainter painter(viewport());
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (paint_before)
+                paint_before(painter);
+            painter.setBrush(background_brush(background_mode, background_texture));
+            painter.setPen(Qt::NoPen);
+            const QRectF under = background_rect ? background_rect() : scene()->itemsBoundingRect();
+            painter.drawRect(background_fill_rect(*this, under));
+            if (viewport_image)
+                painter.drawImage(0, 0, *viewport_image);
+        }
+        QGraphicsView::paintEvent(event);
+        {
+            QPainter painter(viewport());
+            if (paint_after)
+                paint_after(painter);
+            const QPoint cursor = mapFromGlobal(QCursor::pos());
+            if (show_loupe && cursor.x() >= 0 && cursor.x() <= width() && cursor.y() >= 0 && cursor.y() <= height())
+                draw_loupe(painter, cursor);
+        }
+        if (navigation)
+            navigation->update();
+    });
 }
 
 void graphics_view::draw_loupe(QPainter& painter, const QPoint& cursor)
@@ -343,18 +358,22 @@ void graphics_view::draw_loupe(QPainter& painter, const QPoint& cursor)
 
 void graphics_view::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (on_drop)
-        event->acceptProposedAction();
-    else
-        QGraphicsView::dragEnterEvent(event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        if (on_drop)
+            event->acceptProposedAction();
+        else
+            QGraphicsView::dragEnterEvent(event);
+    });
 }
 
 void graphics_view::dropEvent(QDropEvent* event)
 {
-    if (on_drop)
-        on_drop(event);
-    else
-        QGraphicsView::dropEvent(event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        if (on_drop)
+            on_drop(event);
+        else
+            QGraphicsView::dropEvent(event);
+    });
 }
 
 } // namespace ks

@@ -1,6 +1,7 @@
 #include "ks/widgets/graphics_view_navigation.h"
 
 #include "ks/widgets/graphics_view.h"
+#include "ks/foundation/guarded_call.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -96,50 +97,56 @@ void graphics_view_navigation::navigate(const QPoint& at)
 
 void graphics_view_navigation::mousePressEvent(QMouseEvent* event)
 {
-    QGraphicsView::mousePressEvent(event);
-    navigate(event->localPos().toPoint());
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        QGraphicsView::mousePressEvent(event);
+        navigate(event->localPos().toPoint());
+    });
 }
 
 void graphics_view_navigation::mouseMoveEvent(QMouseEvent* event)
 {
-    QGraphicsView::mouseMoveEvent(event);
-    if (event->buttons() == Qt::NoButton)
-        return;
-    navigate(event->localPos().toPoint());
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        QGraphicsView::mouseMoveEvent(event);
+        if (event->buttons() == Qt::NoButton)
+            return;
+        navigate(event->localPos().toPoint());
+    });
 }
 
 void graphics_view_navigation::paintEvent(QPaintEvent* event)
 {
-    if (!scene())
-        return;
-    apply_size();
-    {
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(background_brush(background_mode, background_texture));
-        painter.setPen(Qt::NoPen);
-        const QRectF under = main_view && main_view->background_rect ? main_view->background_rect() : scene()->itemsBoundingRect();
-        painter.drawRect(background_fill_rect(*this, under));
-        if (viewport_image)
-            painter.drawImage(0, 0, *viewport_image);
-    }
-    QGraphicsView::paintEvent(event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        if (!scene())
+            return;
+        apply_size();
+        {
+            QPainter painter(viewport());
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(background_brush(background_mode, background_texture));
+            painter.setPen(Qt::NoPen);
+            const QRectF under = main_view && main_view->background_rect ? main_view->background_rect() : scene()->itemsBoundingRect();
+            painter.drawRect(background_fill_rect(*this, under));
+            if (viewport_image)
+                painter.drawImage(0, 0, *viewport_image);
+        }
+        QGraphicsView::paintEvent(event);
 
-    QRectF frame;
-    if (visible_rect) {
-        frame = visible_rect();
-    } else if (main_view) {
-        const QRect shown(2, 2, main_view->width() - 10, main_view->height() - 20);
-        const QRectF in_scene = main_view->mapToScene(shown).boundingRect();
-        frame = QRectF(mapFromScene(in_scene).boundingRect());
-    } else {
-        return;
-    }
-    QPainter painter(viewport());
-    painter.setPen(QPen(QColor(0, 0, 0, 150), 2));
-    painter.drawRect(frame);
-    painter.setPen(QPen(QColor(255, 255, 255, 150), 2));
-    painter.drawRect(QRectF(frame.x() - 2, frame.y() - 2, frame.width() + 4, frame.height() + 4));
+        QRectF frame;
+        if (visible_rect) {
+            frame = visible_rect();
+        } else if (main_view) {
+            const QRect shown(2, 2, main_view->width() - 10, main_view->height() - 20);
+            const QRectF in_scene = main_view->mapToScene(shown).boundingRect();
+            frame = QRectF(mapFromScene(in_scene).boundingRect());
+        } else {
+            return;
+        }
+        QPainter painter(viewport());
+        painter.setPen(QPen(QColor(0, 0, 0, 150), 2));
+        painter.drawRect(frame);
+        painter.setPen(QPen(QColor(255, 255, 255, 150), 2));
+        painter.drawRect(QRectF(frame.x() - 2, frame.y() - 2, frame.width() + 4, frame.height() + 4));
+    });
 }
 
 } // namespace ks

@@ -1,5 +1,7 @@
 #include "ks/widgets/label.h"
 
+#include "ks/foundation/guarded_call.h"
+
 #include <QPainter>
 
 namespace ks {
@@ -12,12 +14,14 @@ label::label(const QString& text, QWidget* parent)
 
 void label::paintEvent(QPaintEvent* event)
 {
-    if (!paint_function) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    QPainter painter(this);
-    paint_function(painter);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        if (!paint_function) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        paint_function(painter);
+    });
 }
 
 } // namespace ks

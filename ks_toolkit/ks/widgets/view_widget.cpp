@@ -3,6 +3,7 @@
 #include "ks/widgets/graphics_view.h"
 #include "ks/widgets/scene_image.h"
 #include "ks/widgets/style_scrollbars.h"
+#include "ks/foundation/guarded_call.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -154,10 +155,12 @@ void view_widget::dragEnterEvent(QDragEnterEvent* event)
 
 void view_widget::dropEvent(QDropEvent* event)
 {
-    if (on_drop)
-        on_drop(event);
-    else
-        QWidget::dropEvent(event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        if (on_drop)
+            on_drop(event);
+        else
+            QWidget::dropEvent(event);
+    });
 }
 
 } // namespace ks

@@ -1,6 +1,7 @@
 #include "ks/widgets/widget_box_scrollable.h"
 
 #include "ks/widgets/style_scrollbars.h"
+#include "ks/foundation/guarded_call.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
@@ -75,33 +76,43 @@ void widget_box_scrollable::add_widget(QWidget* widget, int stretch, Qt::Alignme
 
 void widget_box_scrollable::mousePressEvent(QMouseEvent* event)
 {
-    QWidget::mousePressEvent(event);
-    walk(mouse_press_hooks, event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        QWidget::mousePressEvent(event);
+        walk(mouse_press_hooks, event);
+    });
 }
 
 void widget_box_scrollable::mouseReleaseEvent(QMouseEvent* event)
 {
-    QWidget::mouseReleaseEvent(event);
-    walk(mouse_release_hooks, event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        QWidget::mouseReleaseEvent(event);
+        walk(mouse_release_hooks, event);
+    });
 }
 
 void widget_box_scrollable::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    QWidget::mouseDoubleClickEvent(event);
-    walk(mouse_double_click_hooks, event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        QWidget::mouseDoubleClickEvent(event);
+        walk(mouse_double_click_hooks, event);
+    });
 }
 
 void widget_box_scrollable::mouseMoveEvent(QMouseEvent* event)
 {
-    QWidget::mouseMoveEvent(event);
-    walk(mouse_move_hooks, event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        QWidget::mouseMoveEvent(event);
+        walk(mouse_move_hooks, event);
+    });
 }
 
 void widget_box_scrollable::paintEvent(QPaintEvent* event)
 {
-    QWidget::paintEvent(event);
-    if (paint_hook)
-        paint_hook(event);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        QWidget::paintEvent(event);
+        if (paint_hook)
+            paint_hook(event);
+    });
 }
 
 } // namespace ks

@@ -1,8 +1,10 @@
 #include "ks/widgets/widget_image_area.h"
 
+#include "ks/qt/layout.h"
 #include "ks/widgets/button_dark.h"
 #include "ks/widgets/graphics_view.h"
 #include "ks/widgets/view_widget.h"
+#include "ks/foundation/guarded_call.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,7 +18,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <string>
 
@@ -64,12 +65,11 @@ widget_image_area::widget_image_area(QWidget* parent, bool use_placeholder, bool
         return QFileDialog::getOpenFileName(owner, caption, start, filter);
     };
 
-    QVBoxLayout* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    qt::layout* grid = new qt::layout(1, false);
+    setLayout(grid);
     view_widget = new ks::view_widget(this, !hide_buttons);
     view_widget->setStyleSheet("background-color:rgb(0,0,0);border-style:none;");
-    layout->addWidget(view_widget);
+    grid->add(view_widget, qt::property::background_disable);
 
     last_image_load_path = QSettings()
                                .value("last_image_load_path", QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
@@ -371,14 +371,16 @@ void widget_image_area::dragEnterEvent(QDragEnterEvent* e)
 
 void widget_image_area::dropEvent(QDropEvent* e)
 {
-    if (!e->mimeData()->hasUrls())
-        return;
-    const QList<QUrl> urls = e->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return;
-    const QString path = urls.first().toLocalFile();
-    if (!QDir(path).exists())
-        load_image(path);
+    guarded_call(__PRETTY_FUNCTION__, [&] {
+        if (!e->mimeData()->hasUrls())
+            return;
+        const QList<QUrl> urls = e->mimeData()->urls();
+        if (urls.isEmpty() || !urls.first().isLocalFile())
+            return;
+        const QString path = urls.first().toLocalFile();
+        if (!QDir(path).exists())
+            load_image(path);
+    });
 }
 
 } // namespace ks
