@@ -121,13 +121,18 @@ widget_image_area::widget_image_area(QWidget* parent, bool use_placeholder, bool
         view_widget->add_button(button_eye, ks::view_widget::Right);
     }
 
-    connect(button_paste, &QPushButton::clicked, this, [this] { paste_from_clipboard(); });
-    connect(button_previous, &QPushButton::clicked, this, [this] { load_previous(); });
-    connect(button_next, &QPushButton::clicked, this, [this] { load_next(); });
-    connect(button_load, &QPushButton::clicked, this, [this] { load_image(); });
+    // The owner's hooks run inside these loads: nothing they throw may reach the event loop.
+    const auto guarded_slot = [this](void (widget_image_area::*action)()) {
+        return [this, action] { guarded_call(__PRETTY_FUNCTION__, [this, action] { (this->*action)(); }); };
+    };
+    connect(button_paste, &QPushButton::clicked, this, guarded_slot(&widget_image_area::paste_from_clipboard));
+    connect(button_previous, &QPushButton::clicked, this, guarded_slot(&widget_image_area::load_previous));
+    connect(button_next, &QPushButton::clicked, this, guarded_slot(&widget_image_area::load_next));
+    connect(button_load, &QPushButton::clicked, this, guarded_slot(static_cast<void (widget_image_area::*)()>(&widget_image_area::load_image)));
     if (button_save) {
         connect(button_save, &QPushButton::clicked, this, [this] { emit signal_image_save(); });
-        connect(button_eye, &QPushButton::toggled, this, [this](bool checked) { set_image(checked); });
+        connect(button_eye, &QPushButton::toggled, this,
+                [this](bool checked) { guarded_call(__PRETTY_FUNCTION__, [&] { set_image(checked); }); });
     }
 }
 
@@ -352,7 +357,7 @@ bool widget_image_area::event(QEvent* e)
     if (e->type() == QEvent::FileOpen) {
         const QString path = static_cast<QFileOpenEvent*>(e)->file();
         if (!QFileInfo(path).isDir())
-            load_image(path);
+            guarded_call(__PRETTY_FUNCTION__, [&] { load_image(path); });
         return true;
     }
     return QWidget::event(e);
