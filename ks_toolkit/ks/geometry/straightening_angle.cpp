@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace ks {
@@ -62,6 +63,53 @@ inline bool bright(const uint8_t* p, int bytes_per_pixel)
     return value > 128;
 }
 
+// Eight bytes at a time: pixels whose grey bytes all lie below 128 average 127 at most and
+// cannot be bright, so a word without any such high bit is skipped whole. Edge images are
+// mostly black, and each sampled row is walked in from both sides.
+inline uint64_t high_bits(int bytes_per_pixel)
+{
+    return bytes_per_pixel == 1 ? 0x8080808080808080ull : 0x0080808000808080ull;
+}
+
+inline uint64_t word_at(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The leftmost bright pixel among columns from .. to - 1 of the row, or -1.
+int first_bright(const uint8_t* row, int from, int to, int bytes_per_pixel)
+{
+    int x = from;
+    if (bytes_per_pixel != 3) {
+        const int step = 8 / bytes_per_pixel;
+        const uint64_t mask = high_bits(bytes_per_pixel);
+        while (x + step <= to && (word_at(row + int64_t(x) * bytes_per_pixel) & mask) == 0)
+            x += step;
+    }
+    for (; x < to; ++x)
+        if (bright(row + int64_t(x) * bytes_per_pixel, bytes_per_pixel))
+            return x;
+    return -1;
+}
+
+// The rightmost bright pixel among columns from .. to - 1 of the row, or -1.
+int last_bright(const uint8_t* row, int from, int to, int bytes_per_pixel)
+{
+    int x = to - 1;
+    if (bytes_per_pixel != 3) {
+        const int step = 8 / bytes_per_pixel;
+        const uint64_t mask = high_bits(bytes_per_pixel);
+        while (x - step + 1 >= from && (word_at(row + int64_t(x - step + 1) * bytes_per_pixel) & mask) == 0)
+            x -= step;
+    }
+    for (; x >= from; --x)
+        if (bright(row + int64_t(x) * bytes_per_pixel, bytes_per_pixel))
+            return x;
+    return -1;
+}
+
 // A first slope that parallel lines and outliers cannot pull away: the densest window of the
 // slopes between pairs of ends of one side at least a quarter of the sampled height apart.
 // Pairs on one straight edge fall within the window; pairs across two edges or with an outlier
@@ -104,9 +152,11 @@ bool first_slope(const std::vector<end_point> (&sides)[2], double height, double
         if (b == best || b == best + 1)
             inside.push_back(s);
     });
-    std::sort(inside.begin(), inside.end());
     const size_t m = inside.size() / 2;
-    slope = inside.size() % 2 ? inside[m] : (inside[m - 1] + inside[m]) / 2.0;
+    std::nth_element(inside.begin(), inside.begin() + std::ptrdiff_t(m), inside.end());
+    slope = inside[m];
+    if (inside.size() % 2 == 0)
+        slope = (slope + *std::max_element(inside.begin(), inside.begin() + std::ptrdiff_t(m))) / 2.0;
     return true;
 }
 
@@ -209,19 +259,10 @@ straightening_estimate estimate_straightening(const raster& image, QRect area)
     std::vector<end_point> sides[2];
     int first_row = -1, last_row = -1;
     for (int y = top + 1; y < bottom - 1; y += 15) {
-        int first = -1, last = -1;
-        for (int x = left; x < right; ++x)
-            if (bright(image.at(x, y), image.bytes_per_pixel)) {
-                first = x;
-                break;
-            }
+        const int first = first_bright(image.row(y), left, right, image.bytes_per_pixel);
         if (first < 0)
             continue;
-        for (int x = right - 1; x >= left; --x)
-            if (bright(image.at(x, y), image.bytes_per_pixel)) {
-                last = x;
-                break;
-            }
+        const int last = last_bright(image.row(y), left, right, image.bytes_per_pixel);
         ++result.kept_rows;
         if (first_row < 0)
             first_row = y;

@@ -212,6 +212,49 @@ TEST(straightening_angle, no_straight_edge_gives_exactly_zero)
     }
 }
 
+TEST(straightening_angle, same_ends_for_every_pixel_size)
+{
+    // 4- and 1-byte rows are walked eight bytes at a time, 3-byte rows pixel by pixel. Pixels
+    // with a high bit but a dark mean (200, 40, 40), opaque alpha, bright ones just above the
+    // threshold or bright through one byte, at any column, must give the same ends in every form.
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> column(0, 200), kind(0, 9);
+        canvas four(203, 300, 4), three(203, 300, 3), one(203, 300, 1);
+        auto put = [&](int x, int y, uint8_t b, uint8_t g, uint8_t r) {
+            const uint8_t bgr[3] = {b, g, r};
+            for (int c = 0; c < 3; ++c)
+                four.view.at(x, y)[c] = three.view.at(x, y)[c] = bgr[c];
+            four.view.at(x, y)[3] = 255;
+            one.view.at(x, y)[0] = uint8_t((b + g + r) / 3);
+        };
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 203; ++x)
+                put(x, y, 0, 0, 0);
+            for (int n = 0; n < 6; ++n) {
+                const int x = column(random), k = kind(random);
+                if (k < 4)
+                    put(x, y, 200, 40, 40); // dark
+                else if (k < 6)
+                    put(x, y, 129, 130, 128); // bright (mean 129)
+                else // bright through one byte alone
+                    put(x, y, k == 6 ? 255 : 100, k == 7 ? 255 : 100, k >= 8 ? 255 : 100);
+            }
+            put(30 + int(seed) + y / 25, y, 129, 129, 130);
+            put(170 - y / 25, y, 255, 255, 255);
+        }
+        const ks::geometry::straightening_estimate a = ks::geometry::estimate_straightening(four.view, whole);
+        const ks::geometry::straightening_estimate b = ks::geometry::estimate_straightening(three.view, whole);
+        const ks::geometry::straightening_estimate c = ks::geometry::estimate_straightening(one.view, whole);
+        for (const auto* e : {&a, &c}) {
+            EXPECT_EQ(e->kept_rows, b.kept_rows) << seed;
+            EXPECT_EQ(e->agreeing_ends, b.agreeing_ends) << seed;
+            EXPECT_EQ(e->angle, b.angle) << seed;
+        }
+        EXPECT_GT(b.kept_rows, 15) << seed;
+    }
+}
+
 TEST(median_average, middle_half)
 {
     EXPECT_FLOAT_EQ(ks::median_average({8, 1, 7, 2, 6, 3, 5, 4}), 4.5f);       // mean of 3, 4, 5, 6
