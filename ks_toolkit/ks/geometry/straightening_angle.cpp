@@ -45,8 +45,13 @@ constexpr double border_share = 0.02;
 // more (a sprocket strip leaves a third of the rows to the holes), pictures without straight
 // edges at most 0.19.
 constexpr double minimum_agreeing_share = 0.35;
-// The lines must pin the angle down to this standard error in degrees.
+// The lines must pin the angle down to this standard error in degrees (measured: film scans
+// of 900 x 600 at most 0.033, of 3000 x 2000 at most 0.005; a short segment of five ragged
+// rows 0.4).
 constexpr double largest_uncertainty = 0.1;
+// An angle within this many standard errors of 0 is no tilt: a straight scan whose ends jitter
+// by a pixel here and there stays untouched instead of being turned by a hundredth of a degree.
+constexpr double insignificant = 2.0;
 // Auto-align straightens; a lean beyond 45 degrees turns the horizontal borders into the
 // vertical ones.
 constexpr double largest_slope = 1.0;
@@ -300,8 +305,9 @@ straightening_estimate estimate_straightening(const raster& image, QRect area)
     result.angle_uncertainty = float(slope_error / (1.0 + slope * slope) * 180.0 / 3.141592653589793);
     result.accepted = std::abs(slope) <= largest_slope && result.agreeing_share >= minimum_agreeing_share
         && result.angle_uncertainty <= largest_uncertainty;
-    if (result.accepted)
-        result.angle = float(std::atan(slope) / 3.141592653589793 * 180.0);
+    const double degrees = std::atan(slope) / 3.141592653589793 * 180.0;
+    if (result.accepted && std::abs(degrees) > insignificant * result.angle_uncertainty)
+        result.angle = float(degrees);
     return result;
 }
 

@@ -16,8 +16,8 @@ namespace geometry {
 // What the straightening estimate saw and decided, for callers and tests that want the reason
 // behind an angle of 0.
 struct straightening_estimate {
-    float angle = 0.0f;            // degrees; 0 unless accepted
-    bool accepted = false;
+    float angle = 0.0f;            // degrees; 0 unless accepted and clear of 0
+    bool accepted = false;         // straight lines were found
     int kept_rows = 0;             // sampled rows with a bright pixel
     int agreeing_ends = 0;         // row ends lying on a straight line of the common slope
     float agreeing_share = 0.0f;   // agreeing_ends / (2 × kept_rows)
@@ -34,7 +34,8 @@ struct straightening_estimate {
 // common slope (a frame's left and right borders are parallel; an end that jumps between two
 // parallel edges, such as a faint holder edge and the frame's, stays on one of them). The
 // angle is accepted only when enough ends agree with those lines and the lines pin the angle
-// down; anything else, pictures without straight edges among them, gives exactly 0.
+// down; anything else, pictures without straight edges among them, gives exactly 0, and so does
+// an angle that the lines cannot tell from 0.
 straightening_estimate estimate_straightening(const raster& image, QRect area);
 
 // estimate_straightening(...).angle.

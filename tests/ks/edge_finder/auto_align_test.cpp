@@ -135,6 +135,17 @@ TEST(auto_align, straightens_large_scans)
     table.print("3000 x 2000");
 }
 
+// A straight scan is never turned, not even by a hundredth of a degree.
+TEST(auto_align, straight_scans_stay_straight)
+{
+    for (layout kind : layouts)
+        for (uint64_t seed : {21u, 22u})
+            EXPECT_EQ(auto_align_angle(scan(kind, 900, 600, 0.0, seed)), 0.0f) << name_of(kind) << ", seed " << seed;
+    if (!sanitized) {
+        EXPECT_EQ(auto_align_angle(scan(layout::Sprockets, 3000, 2000, 0.0, 23)), 0.0f);
+    }
+}
+
 TEST(auto_align, pictures_without_straight_edges_are_left_alone)
 {
     for (edgeless kind : {edgeless::Uniform, edgeless::FineNoise, edgeless::SoftGradient, edgeless::RoundShapes})

@@ -175,6 +175,25 @@ TEST(straightening_angle, parallel_edges_outliers_and_jumping_ends)
     }
 }
 
+TEST(straightening_angle, an_angle_the_lines_cannot_tell_from_zero_is_zero)
+{
+    // Two upright borders whose ends stray by a pixel in a few rows: found, but no tilt.
+    edge_image upright(400, 600);
+    upright.line(60, 0.0, 0, 599, [](int y) { return (y / 15) % 7 != 3; });
+    upright.line(61, 0.0, 0, 599, [](int y) { return (y / 15) % 7 == 3; });
+    upright.line(300, 0.0, 0, 599, [](int y) { return (y / 15) % 11 != 5; });
+    upright.line(299, 0.0, 0, 599, [](int y) { return (y / 15) % 11 == 5; });
+    const ks::geometry::straightening_estimate straight = ks::geometry::estimate_straightening(upright.view, whole);
+    EXPECT_TRUE(straight.accepted);
+    EXPECT_EQ(straight.angle, 0.0f) << straight.angle_uncertainty;
+
+    // A lean of a pixel per 200 rows is told apart.
+    edge_image leaning(400, 600);
+    leaning.line(60, 0.005, 0, 599);
+    leaning.line(300, 0.005, 0, 599);
+    EXPECT_NEAR(ks::geometry::straightening_angle(leaning.view, whole), degrees(0.005), 0.02);
+}
+
 TEST(straightening_angle, no_straight_edge_gives_exactly_zero)
 {
     struct row {
