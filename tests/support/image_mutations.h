@@ -211,8 +211,9 @@ inline int exif_start(const QByteArray& file)
     return at < 0 ? -1 : at + 6;
 }
 
-// Positions of the 12-byte entries of the first IFD and of the EXIF IFD of an EXIF block.
-inline std::vector<int> exif_entries(const QByteArray& file, int start)
+// Positions of the 12-byte entries of the first IFD and of the EXIF and GPS IFDs of an EXIF
+// block (only the latter two with `sub_ifds_only`).
+inline std::vector<int> exif_entries(const QByteArray& file, int start, bool sub_ifds_only = false)
 {
     std::vector<int> found;
     if (start < 0 || start + 8 > file.size())
@@ -229,7 +230,8 @@ inline std::vector<int> exif_entries(const QByteArray& file, int start)
         const int n = u16(int(at));
         for (int i = 0; i < n && at + 2 + (i + 1) * 12 <= file.size(); ++i) {
             const int e = int(at) + 2 + i * 12;
-            found.push_back(e);
+            if (k > 0 || !sub_ifds_only)
+                found.push_back(e);
             if (u16(e) == 34665 || u16(e) == 34853)
                 ifds.push_back(u32(e + 8));
         }

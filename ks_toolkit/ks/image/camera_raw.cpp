@@ -16,13 +16,13 @@ namespace {
 // LibRaw reads on over a cut or corrupt file and only reports it here.
 void data_error(void*, const char*, const int offset)
 {
-    if (offset < 0) {
-        decoder_messages::record("Unexpected end of file");
-    } else {
-        char text[64];
+    char text[64];
+    if (offset < 0)
+        std::snprintf(text, sizeof text, "Unexpected end of file");
+    else
         std::snprintf(text, sizeof text, "Corrupt data near 0x%x", unsigned(offset));
-        decoder_messages::record(text);
-    }
+    std::fprintf(stderr, "LibRaw: %s\n", text);
+    decoder_messages::record(text);
 }
 
 } // namespace

@@ -57,7 +57,8 @@ file_structure too_large(uint64_t width, uint64_t height)
 // Size check for decoders that allocate from the header without a header-only pass.
 file_structure size_check(uint64_t width, uint64_t height, uint64_t bytes_per_pixel)
 {
-    if (width && height && width * height > max_working_image_bytes / bytes_per_pixel)
+    const uint64_t limit = max_working_image_bytes / bytes_per_pixel;
+    if (width && height && (width > limit || height > limit || width * height > limit))
         return too_large(width, height);
     return {};
 }
@@ -535,6 +536,7 @@ decoder_view::decoder_view(int format, const QByteArray& bytes) : source(bytes)
         }
         add(pos, size - pos);
     } else if (format == FIF_PNG && size > 8) {
+        // FreeImage 3.18 ignores eXIf; later versions parse it with the same EXIF reader.
         uint64_t pos = 8;
         add(0, 8);
         while (r.has(pos, 12)) {

@@ -183,7 +183,9 @@ QString tr(const char* text)
 // Refuses, with a message and a reason, an image whose working copy would pass the limit.
 bool size_acceptable(uint64_t width, uint64_t height, uint64_t bytes_per_pixel, const QString& what, QString* reason = nullptr)
 {
-    const uint64_t bytes = width * height * bytes_per_pixel;
+    // Saturating: a header may claim sizes whose product does not fit in 64 bits.
+    const bool fits = width == 0 || height == 0 || (width <= UINT64_MAX / height && width * height <= UINT64_MAX / bytes_per_pixel);
+    const uint64_t bytes = fits ? width * height * bytes_per_pixel : UINT64_MAX;
     if (bytes <= max_working_image_bytes)
         return true;
     std::cerr << "Can't load " << what.toStdString() << ". The image has " << width << " x " << height

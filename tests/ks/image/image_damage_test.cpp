@@ -211,6 +211,111 @@ TEST(image_damage, reasons_name_the_file_and_what_is_wrong)
     }
 }
 
+TEST(image_damage, malformed_openexr_headers_are_refused_before_the_library_reads_them)
+{
+    ks::image_freeimage::init();
+    FIBITMAP* b = image_mutations::gradient(40, 24);
+    FIBITMAP* f = FreeImage_ConvertToRGBF(b);
+    const QByteArray exr = encode(f, FIF_EXR, EXR_DEFAULT);
+    FreeImage_Unload(f);
+    FreeImage_Unload(b);
+    ASSERT_FALSE(exr.isEmpty());
+    const int compression = exr.indexOf("compression");
+    const int window = exr.indexOf("dataWindow");
+    ASSERT_GT(compression, 0);
+    ASSERT_GT(window, 0);
+    auto with = [&](int at, const QByteArray& bytes) {
+        QByteArray changed = exr;
+        changed.replace(at, bytes.size(), bytes);
+        return changed;
+    };
+    const int window_size = window + int(std::strlen("dataWindow")) + 1 + int(std::strlen("box2i")) + 1;
+    struct row {
+        const char* name;
+        QByteArray bytes;
+        const char* words;
+    };
+    const row rows[] = {
+        {"name zeroed", with(compression, QByteArray(11, '\0')), "lacks the attribute"},
+        {"name not terminated", with(compression, QByteArray(40, 'c')), "not terminated"},
+        {"negative size", with(window_size, QByteArray("\xF0\xFF\xFF\xFF", 4)), "runs past the end of the file"},
+        {"size past the end", with(window_size, QByteArray("\x00\x00\x00\x70", 4)), "runs past the end of the file"},
+        {"inverted window", with(window_size + 4, QByteArray("\x00\x10\x00\x00", 4)), "empty window"},
+        {"cut in the offset table", exr.left(exr.indexOf("screenWindowWidth") + 40), "cut short"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString path = scratch() + "/header.exr";
+        ASSERT_TRUE(write_file(path, r.bytes));
+        quiet silence;
+        ks::image_freeimage image;
+        QString reason;
+        const auto start = std::chrono::steady_clock::now();
+        image.load(path, {}, &reason);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_EQ(image.bitmap, nullptr);
+        EXPECT_TRUE(reason.startsWith("header.exr is damaged or incomplete (")) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(r.words)) << reason.toStdString();
+    }
+    ASSERT_TRUE(write_file(scratch() + "/whole.exr", exr));
+    ks::image_freeimage whole;
+    whole.load(scratch() + "/whole.exr", {});
+    EXPECT_EQ(whole.width(), 40);
+}
+
+TEST(image_damage, freeimage_never_reads_exif_or_iptc_blocks)
+{
+    // FreeImage's own EXIF and IPTC readers crash on malformed blocks; tags come from ExifTool.
+    const QString dir = scratch() + "/metadata";
+    QDir().mkpath(dir);
+    FIBITMAP* b = image_mutations::gradient(40, 24);
+    const std::pair<const char*, QByteArray> files[] = {{"camera.jpg", encode(b, FIF_JPEG, JPEG_QUALITYSUPERB)}, {"camera.tif", encode(b, FIF_TIFF)}};
+    FreeImage_Unload(b);
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const QString path = dir + "/" + name;
+        ASSERT_TRUE(write_file(path, bytes));
+        ASSERT_TRUE(ks::exiftool::write_tags(path, {{"Make", "Kestrova"}, {"ExposureTime", "1/60"}, {"GPSLatitude", "46.5"}, {"Keywords", "film"}}));
+        const QByteArray tagged = read_file(path);
+
+        quiet silence;
+        FIBITMAP* plain = FreeImage_Load(FreeImage_GetFileType(path.toUtf8().constData()), path.toUtf8().constData());
+        ASSERT_NE(plain, nullptr);
+        EXPECT_GT(FreeImage_GetMetadataCount(FIMD_EXIF_EXIF, plain), 0u) << "the fixture carries an EXIF IFD";
+        EXPECT_GT(FreeImage_GetMetadataCount(FIMD_IPTC, plain), 0u) << "the fixture carries IPTC";
+        FreeImage_Unload(plain);
+        ks::image_freeimage image;
+        image.load(path, {});
+        ASSERT_NE(image.bitmap, nullptr);
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_EXIF, image.bitmap), 0u);
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_GPS, image.bitmap), 0u);
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, image.bitmap), 0u);
+        const QByteArray pixels(reinterpret_cast<const char*>(image.data_row(0)), image.width() * 4 * image.height());
+
+        // Every entry of the EXIF and GPS IFDs (and, in a JPEG, of the first IFD) made to claim
+        // a huge count or to point outside the file: the picture loads as before.
+        const bool jpeg = QString(name).endsWith(".jpg");
+        const int start = image_mutations::exif_start(tagged);
+        const std::vector<int> entries = image_mutations::exif_entries(tagged, start, !jpeg);
+        ASSERT_GT(entries.size(), 3u);
+        const bool little = tagged[start] == 'I';
+        for (int e : entries) {
+            for (const auto& [field, value] : {std::pair<int, uint32_t>{4, 0x7fffffffu}, {8, 0xfffffff0u}}) {
+                QByteArray damaged = tagged;
+                for (int k = 0; k < 4; ++k)
+                    damaged[e + field + k] = char(little ? value >> (8 * k) : value >> (24 - 8 * k));
+                const QString damaged_path = dir + "/entry_" + name;
+                ASSERT_TRUE(write_file(damaged_path, damaged));
+                ks::image_freeimage again;
+                QString reason;
+                again.load(damaged_path, {}, &reason);
+                ASSERT_NE(again.bitmap, nullptr) << "entry at " << e << ": " << reason.toStdString();
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(again.data_row(0)), again.width() * 4 * again.height()), pixels) << "entry at " << e;
+            }
+        }
+    }
+}
+
 TEST(image_damage, pfm_rows_match_the_same_picture_as_float_tiff)
 {
     // Three columns, four rows; row r holds the values (r + 1) / 8, ... top to bottom.
