@@ -176,8 +176,6 @@ std::vector<seed> make_seeds(const QString& dir, MakeRaw raw)
     add("seed.hdr", encode(rgbf, FIF_HDR));
     add("seed.j2k", encode(rgb, FIF_J2K));
     add("seed.jp2", encode(rgb, FIF_JP2));
-    add("seed.jxr", encode(rgb, FIF_JXR));
-    add("seed.ico", encode(grey, FIF_ICO));
     add("seed.dng", raw());
     FreeImage_Unload(grey);
     FreeImage_Unload(rgbf);

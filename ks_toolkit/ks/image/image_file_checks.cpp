@@ -573,6 +573,69 @@ decoder_view::decoder_view(int format, const QByteArray& bytes) : source(bytes)
             pos = at + 2;
         }
         add(pos, size - pos);
+    } else if (format == FIF_WEBP && size >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) {
+        // EXIF and XMP chunks are left out; the RIFF size and the extended header's flags
+        // follow, or libwebp would refuse the file.
+        r.little = true;
+        std::vector<std::pair<uint64_t, uint64_t>> kept;
+        uint64_t removed = 0, pos = 12, flags_at = 0;
+        while (r.has(pos, 8)) {
+            const uint64_t length = r.u32(pos + 4);
+            const uint64_t end = std::min(size, pos + 8 + length + (length & 1));
+            if (std::memcmp(d + pos, "EXIF", 4) == 0 || std::memcmp(d + pos, "XMP ", 4) == 0) {
+                removed += end - pos;
+            } else {
+                if (std::memcmp(d + pos, "VP8X", 4) == 0 && length >= 1 && end > pos + 8)
+                    flags_at = pos + 8;
+                kept.emplace_back(pos, end - pos);
+            }
+            pos = end;
+        }
+        if (removed == 0 || removed > r.u32(4)) {
+            add(0, size);
+        } else {
+            const uint32_t riff = r.u32(4) - uint32_t(removed);
+            const char riff_size[4] = {char(riff), char(riff >> 8), char(riff >> 16), char(riff >> 24)};
+            add(0, 4);
+            add_owned(QByteArray(riff_size, 4));
+            add(8, 4);
+            for (const auto& [at, length] : kept) {
+                if (flags_at > at && flags_at < at + length) {
+                    add(at, flags_at - at);
+                    add_owned(QByteArray(1, char(d[flags_at] & ~0x0c)));
+                    add(flags_at + 1, at + length - flags_at - 1);
+                } else {
+                    add(at, length);
+                }
+            }
+            add(pos, size - pos);
+        }
+    } else if (format == FIF_PSD && size >= 34 && std::memcmp(d, "8BPS", 4) == 0) {
+        // Image resources EXIF (1058, 1059) and IPTC (1028) get an id nobody reads.
+        const uint64_t resources = 26 + 4 + uint64_t(r.u32(26));
+        std::vector<uint64_t> renamed;
+        if (r.has(resources, 4)) {
+            const uint64_t end = std::min(size, resources + 4 + r.u32(resources));
+            uint64_t pos = resources + 4;
+            while (pos + 12 <= end && std::memcmp(d + pos, "8BIM", 4) == 0 && renamed.size() < 64) {
+                const uint16_t id = r.u16(pos + 4);
+                const uint64_t name = 1 + uint64_t(d[pos + 6]);
+                const uint64_t length_at = pos + 6 + name + (name & 1);
+                if (!r.has(length_at, 4))
+                    break;
+                const uint64_t length = r.u32(length_at);
+                if (id == 1058 || id == 1059 || id == 1028)
+                    renamed.push_back(pos + 4);
+                pos = length_at + 4 + length + (length & 1);
+            }
+        }
+        uint64_t pos = 0;
+        for (uint64_t at : renamed) {
+            add(pos, at - pos);
+            add_owned(QByteArray("\x7f\xff", 2));
+            pos = at + 2;
+        }
+        add(pos, size - pos);
     } else {
         add(0, size);
     }

@@ -25,7 +25,8 @@ file_structure check_file_structure(int format, const QByteArray& bytes);
 // replaced, so nothing is copied. FreeImage's own metadata readers (EXIF and IPTC) crash on
 // malformed blocks, and every tag comes from ExifTool reading the file itself, so their input
 // is taken away: JPEG without APP1 (EXIF, XMP) and APP13 (IPTC) segments, PNG without eXIf
-// chunks, TIFF with its EXIF, GPS and IPTC entries renamed to tags nobody reads.
+// chunks, WebP without EXIF and XMP chunks, TIFF with its EXIF, GPS and IPTC entries renamed to
+// tags nobody reads, PSD with its EXIF and IPTC resources renamed likewise.
 class decoder_view {
 public:
     decoder_view(int format, const QByteArray& bytes);

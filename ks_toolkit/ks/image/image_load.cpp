@@ -520,8 +520,11 @@ decode_result decode_into(image_freeimage& image, const QByteArray& bytes, const
                 return failure(decoder_failure_reason(source, messages));
             }
             oriented = true;
-        } else if (format == FIF_UNKNOWN || format == FIF_RAW) {
-            return failure(format == FIF_RAW ? damaged_reason(source, "the camera-raw decoder does not recognise it") : unknown);
+        } else if (format == FIF_UNKNOWN) {
+            return failure(unknown);
+        } else if (format == FIF_RAW || format == FIF_TIFF) {
+            // What FreeImage would find in a camera-raw TIFF is a preview or the bare mosaic.
+            return failure(damaged_reason(source, "the camera-raw decoder does not recognise it"));
         }
     }
     if (!bitmap) {
@@ -724,7 +727,11 @@ decode_result decode_file(image_freeimage& image, const QString& path, const exi
     const QString problem = file_problem(path, &bytes);
     if (!problem.isEmpty())
         return failure(problem);
-    return decode_into(image, bytes, tags, load_source{path, false});
+    decode_result result = decode_into(image, bytes, tags, load_source{path, false});
+    // The decoders' own lines do not name the file; the log gets one that does.
+    if (!result.ok && !result.reason.isEmpty() && !result.reason.startsWith(QLatin1String("Can't load")))
+        std::cerr << "Can't load " << path.toStdString() << ": " << result.reason.toStdString() << std::endl;
+    return result;
 }
 
 template <class Impl>

@@ -193,8 +193,9 @@ TEST(image_damage, reasons_name_the_file_and_what_is_wrong)
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const QString path = dir + "/" + r.name;
-        if (QString(r.name) != "holiday.jpg" && QString(r.name) != "missing.tif")
+        if (QString(r.name) != "holiday.jpg" && QString(r.name) != "missing.tif") {
             ASSERT_TRUE(write_file(path, r.bytes));
+        }
         quiet silence;
         previous_image previous;
         QString reason;
@@ -269,24 +270,57 @@ TEST(image_damage, freeimage_never_reads_exif_or_iptc_blocks)
     const QString dir = scratch() + "/metadata";
     QDir().mkpath(dir);
     FIBITMAP* b = image_mutations::gradient(40, 24);
-    const std::pair<const char*, QByteArray> files[] = {{"camera.jpg", encode(b, FIF_JPEG, JPEG_QUALITYSUPERB)}, {"camera.tif", encode(b, FIF_TIFF)}};
+    const std::pair<const char*, QByteArray> files[] = {{"camera.jpg", encode(b, FIF_JPEG, JPEG_QUALITYSUPERB)}, {"camera.tif", encode(b, FIF_TIFF)},
+                                                        {"camera.psd", encode(b, FIF_PSD)}, {"camera.webp", encode(b, FIF_WEBP)}};
     FreeImage_Unload(b);
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         const QString path = dir + "/" + name;
         ASSERT_TRUE(write_file(path, bytes));
         ASSERT_TRUE(ks::exiftool::write_tags(path, {{"Make", "Kestrova"}, {"ExposureTime", "1/60"}, {"GPSLatitude", "46.5"}, {"Keywords", "film"}}));
-        const QByteArray tagged = read_file(path);
+        QByteArray tagged = read_file(path);
+        const bool webp = QString(name).endsWith(".webp");
+        if (webp) {
+            // FreeImage reads a WebP EXIF chunk that starts as a JPEG's APP1 does; ExifTool
+            // writes it without that prefix.
+            const int at = tagged.indexOf("EXIF");
+            ASSERT_GT(at, 0);
+            const QByteArray prefix("Exif\0\0", 6);
+            const uint32_t length = uint32_t(uchar(tagged[at + 4])) | uint32_t(uchar(tagged[at + 5])) << 8
+                | uint32_t(uchar(tagged[at + 6])) << 16 | uint32_t(uchar(tagged[at + 7])) << 24;
+            QByteArray payload = prefix + tagged.mid(at + 8, int(length));
+            const uint32_t grown = uint32_t(payload.size());
+            QByteArray chunk("EXIF");
+            for (int k = 0; k < 4; ++k)
+                chunk.append(char(grown >> (8 * k)));
+            chunk.append(payload);
+            if (grown & 1)
+                chunk.append('\0');
+            tagged.replace(at, 8 + int(length + (length & 1)), chunk);
+            const uint32_t riff = uint32_t(tagged.size() - 8);
+            for (int k = 0; k < 4; ++k)
+                tagged[4 + k] = char(riff >> (8 * k));
+            ASSERT_TRUE(write_file(path, tagged));
+        }
 
         quiet silence;
         FIBITMAP* plain = FreeImage_Load(FreeImage_GetFileType(path.toUtf8().constData()), path.toUtf8().constData());
         ASSERT_NE(plain, nullptr);
-        EXPECT_GT(FreeImage_GetMetadataCount(FIMD_EXIF_EXIF, plain), 0u) << "the fixture carries an EXIF IFD";
-        EXPECT_GT(FreeImage_GetMetadataCount(FIMD_IPTC, plain), 0u) << "the fixture carries IPTC";
+        const bool jpeg_or_tiff = QString(name).endsWith(".jpg") || QString(name).endsWith(".tif");
+        EXPECT_GT(FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, plain), 0u) << "the fixture carries EXIF";
+        if (jpeg_or_tiff) {
+            EXPECT_GT(FreeImage_GetMetadataCount(FIMD_EXIF_EXIF, plain), 0u) << "the fixture carries an EXIF IFD";
+        }
+        if (!webp) {
+            EXPECT_GT(FreeImage_GetMetadataCount(FIMD_IPTC, plain), 0u) << "the fixture carries IPTC";
+        }
         FreeImage_Unload(plain);
         ks::image_freeimage image;
         image.load(path, {});
         ASSERT_NE(image.bitmap, nullptr);
+        if (!QString(name).endsWith(".tif")) { // a TIFF's own first-directory tags count as EXIF there
+            EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, image.bitmap), 0u);
+        }
         EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_EXIF, image.bitmap), 0u);
         EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_GPS, image.bitmap), 0u);
         EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, image.bitmap), 0u);
@@ -294,6 +328,8 @@ TEST(image_damage, freeimage_never_reads_exif_or_iptc_blocks)
 
         // Every entry of the EXIF and GPS IFDs (and, in a JPEG, of the first IFD) made to claim
         // a huge count or to point outside the file: the picture loads as before.
+        if (!jpeg_or_tiff)
+            continue;
         const bool jpeg = QString(name).endsWith(".jpg");
         const int start = image_mutations::exif_start(tagged);
         const std::vector<int> entries = image_mutations::exif_entries(tagged, start, !jpeg);
