@@ -408,6 +408,19 @@ file_structure check_netpbm(const bytes_reader& r, int format)
     return expect_pixels(r, h.pos + 1, width, height, row, sample == 2 && kind == '6' ? 8 : 4);
 }
 
+file_structure check_tga(bytes_reader r)
+{
+    r.little = true;
+    if (r.size < 18)
+        return damaged("the file ends inside its header");
+    const unsigned type = r.data[2];
+    if (type != 1 && type != 2 && type != 3)
+        return {}; // run-length encoded: no fixed length
+    const uint64_t map_length = r.data[1] ? uint64_t(r.u16(5)) * ((uint64_t(r.data[7]) + 7) / 8) : 0;
+    const uint64_t width = r.u16(12), height = r.u16(14), bytes = (uint64_t(r.data[16]) + 7) / 8;
+    return expect_pixels(r, 18 + uint64_t(r.data[0]) + map_length, width, height, width * bytes, 4);
+}
+
 file_structure check_bmp(bytes_reader r)
 {
     r.little = true;
@@ -473,12 +486,17 @@ file_structure check_file_structure(int format, const QByteArray& bytes)
     case FIF_EXR:
         return check_exr(r);
     case FIF_PFM:
+    case FIF_PBM:
     case FIF_PBMRAW:
+    case FIF_PGM:
     case FIF_PGMRAW:
+    case FIF_PPM:
     case FIF_PPMRAW:
         return check_netpbm(r, format);
     case FIF_BMP:
         return check_bmp(r);
+    case FIF_TARGA:
+        return check_tga(r);
     default:
         return check_claimed_size(r, format);
     }

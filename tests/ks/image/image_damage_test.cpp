@@ -147,6 +147,33 @@ TEST(image_damage, cut_and_overwritten_files_fail_with_a_reason_and_keep_the_pre
     }
 }
 
+TEST(image_damage, uncompressed_files_cut_short_are_refused)
+{
+    // Their decoders read on past the end without a word and fill the rest with garbage.
+    FIBITMAP* b = image_mutations::gradient(40, 24);
+    FIBITMAP* grey = FreeImage_ConvertTo8Bits(b);
+    FIBITMAP* rgbf = FreeImage_ConvertToRGBF(b);
+    const std::pair<const char*, QByteArray> files[] = {
+        {"cut.bmp", encode(b, FIF_BMP)}, {"cut.tga", encode(b, FIF_TARGA)}, {"cut.ppm", encode(b, FIF_PPMRAW)},
+        {"cut.pgm", encode(grey, FIF_PGMRAW)}, {"cut.pfm", encode(rgbf, FIF_PFM)}};
+    FreeImage_Unload(rgbf);
+    FreeImage_Unload(grey);
+    FreeImage_Unload(b);
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const QString path = scratch() + "/" + name;
+        for (const bool whole : {true, false}) {
+            ASSERT_TRUE(write_file(path, whole ? bytes : bytes.left(bytes.size() / 2)));
+            quiet silence;
+            ks::image_freeimage image;
+            QString reason;
+            image.load(path, {}, &reason);
+            EXPECT_EQ(image.bitmap != nullptr, whole) << reason.toStdString();
+            EXPECT_EQ(reason.toStdString(), whole ? std::string() : std::string(name) + " is damaged or incomplete (the pixel data ends early)");
+        }
+    }
+}
+
 TEST(image_damage, reasons_name_the_file_and_what_is_wrong)
 {
     const QString dir = scratch();
@@ -441,6 +468,7 @@ TEST(image_damage, seeded_mutations_never_crash_hang_or_load_without_answer)
     for (const auto& s : seeds)
         with_exif += s.has_exif;
     EXPECT_EQ(with_exif, 2) << "the JPEG and the TIFF carry EXIF blocks";
+    quiet silence;
     for (const auto& s : seeds) {
         const QString path = dir + "/intact_" + s.name;
         ASSERT_TRUE(write_file(path, s.bytes));
@@ -470,7 +498,6 @@ TEST(image_damage, seeded_mutations_never_crash_hang_or_load_without_answer)
 
     std::mt19937 random(20261213);
     int loaded = 0, refused = 0;
-    quiet silence;
     for (int round = 0; round < 14; ++round) {
         for (const auto& s : seeds) {
             int kind = 0;
