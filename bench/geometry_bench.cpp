@@ -4,11 +4,14 @@
 #include "ks/foundation/global_storage.h"
 #include "ks/foundation/simd_availability.h"
 #include "ks/geometry/rotate_kernels.h"
+#include "ks/image/image_threaded_process.h"
 #include "ks/image/image_unified.h"
 
 #include <QImage>
 #include <QTransform>
 
+#include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -77,6 +80,44 @@ void rotation_bilinear(benchmark::State& state)
     set_threads(true);
 }
 BENCHMARK(rotation_bilinear)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"avx2", "all_threads"})->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The kernel alone into a kept, already touched target (what a cached working image costs),
+// as a ratio to memcpy of the same bytes on one thread and on the same threads in bands.
+// state.range(0): 1 = all threads, 0 = one.
+void rotation_bilinear_into_kept_target(benchmark::State& state)
+{
+    const ks::image_unified<ks::image_crossbreed>& from = source();
+    uint8_t* target = bench_support::buffer(image_bytes, 7);
+    ks::rotation::kernel_arguments arguments;
+    arguments.source = from.impl.constBits();
+    arguments.source_stride = from.impl.bytesPerLine();
+    arguments.width = width;
+    arguments.height = height;
+    arguments.channels = 4;
+    arguments.target = target;
+    arguments.target_stride = int64_t(width) * 4;
+    const float radians = float(double(3.7f / 180.0f) * 3.141592653589793);
+    arguments.sine = std::sin(radians);
+    arguments.cosine = std::cos(radians);
+    set_threads(state.range(0) == 1);
+    const double copy_seconds = memcpy_reference();
+    uint8_t* copy_from = bench_support::buffer(image_bytes, 1000);
+    uint8_t* copy_to = bench_support::buffer(image_bytes, 1001);
+    const double banded_copy_seconds = bench_support::median_seconds([&] {
+        ks::image_threaded_process<ks::image_crossbreed, 0>(QRect(0, 0, width, height), [&](const QRect& band) {
+            const size_t begin = size_t(band.top()) * width * 4, end = size_t(band.bottom() + 1) * width * 4;
+            std::memcpy(copy_to + begin, copy_from + begin, end - begin);
+        }, false);
+        benchmark::ClobberMemory();
+    }, 7);
+    bench_support::run_with_ratio(state, [&] { ks::rotation::rotate_all_rows(arguments); }, "x_memcpy", copy_seconds);
+    state.counters["x_memcpy_same_threads"] = state.counters["ms"] / 1e3 / banded_copy_seconds;
+    state.counters["memcpy_ms"] = copy_seconds * 1e3;
+    state.counters["memcpy_same_threads_ms"] = banded_copy_seconds * 1e3;
+    state.counters["threads"] = ks::custom_core_count();
+    set_threads(true);
+}
+BENCHMARK(rotation_bilinear_into_kept_target)->Arg(0)->Arg(1)->ArgName("all_threads")->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void fast_thumbnail(benchmark::State& state)
 {

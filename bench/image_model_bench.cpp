@@ -2,9 +2,12 @@
 // same bytes, and to_crossbreed of a 64-bit image against Qt's own conversion.
 #include "bench_support.h"
 
+#include "ks/foundation/core_count.h"
+#include "ks/foundation/global_storage.h"
 #include "ks/image/image_threaded_process.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -20,10 +23,15 @@ cb_image& big_crossbreed()
     return img;
 }
 
-// Cost of one call of the band runner on a 64 x 64 image, against the same rows done in place.
+// Cost of one call of the band runner on a 64 x 64 image, against the same rows done in place,
+// on one thread and on all (state.range(0): 1 = all threads).
 void band_runner_call_64x64(benchmark::State& state)
 {
     static cb_image img(64, 64, true);
+    if (state.range(0) == 1)
+        ks::global_storage<std::string, int>::remove("custom_core_count");
+    else
+        ks::global_storage<std::string, int>::set("custom_core_count", 1);
     auto work = [](cb_image& i, const QRect& band) {
         for (int y = band.top(); y <= band.bottom(); ++y)
             std::memset(i.impl.data_row(y), 0x7f, 64 * 4);
@@ -35,8 +43,11 @@ void band_runner_call_64x64(benchmark::State& state)
     bench_support::run_with_ratio(state, [&] {
         ks::image_threaded_process<ks::image_crossbreed, 0>(img, QRect(0, 0, 64, 64), work, false);
     }, "x_direct", direct);
+    state.counters["us"] = state.counters["ms"] * 1e3;
+    state.counters["threads"] = ks::custom_core_count();
+    ks::global_storage<std::string, int>::remove("custom_core_count");
 }
-BENCHMARK(band_runner_call_64x64)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(band_runner_call_64x64)->Arg(0)->Arg(1)->ArgName("all_threads")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void fill_6000x4000(benchmark::State& state)
 {

@@ -1,4 +1,5 @@
 #include "development/development_pipeline.h"
+#include "development/working_image_pass.h"
 
 #include "ks/foundation/scope_timer.h"
 
@@ -34,15 +35,10 @@ bool development_pipeline::update_image(const loaded_image& loaded, const view_g
 
     bool rebuilt = false;
     if (!(angle == cached_angle) || effective != cached_crop) {
-        if (loaded.empty())
-            image_rotated_cropped = working_image();
-        else
-            image_rotated_cropped = loaded.rotated(angle, true).to_crossbreed();
+        // Turned, cut and reduced in one pass, without a full-size copy between the steps.
+        rotate_crop_reduce(loaded, angle, effective, image_rotated_cropped);
         cached_angle = angle;
         timer.lap("rotate", byte_size(image_rotated_cropped));
-        if (!button_crop_mode && !image_rotated_cropped.empty())
-            image_rotated_cropped = crop_copy(image_rotated_cropped, effective.left(), effective.top(),
-                                              effective.width(), effective.height(), ks::pixel_argb(0xFF000000u));
         cached_crop = effective;
         timer.lap("crop", byte_size(image_rotated_cropped));
         rebuilt = true;

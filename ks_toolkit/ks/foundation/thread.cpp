@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -133,10 +134,66 @@ void thread_pool<void>::enqueue(task work)
     wake.notify_one();
 }
 
+void thread_pool<void>::share(shared_work& work, int helpers)
+{
+    helpers = std::min(helpers, worker_count());
+    if (helpers <= 0) {
+        work.take_parts();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        work.wanted = helpers;
+        work.inside = 0;
+        work.next_offer = nullptr;
+        shared_work** last = &first_offer;
+        while (*last)
+            last = &(*last)->next_offer;
+        *last = &work;
+    }
+    // One wake-up call for several workers costs less than one call each.
+    if (helpers > 1)
+        wake.notify_all();
+    else
+        wake.notify_one();
+    work.take_parts();
+    std::unique_lock<std::mutex> lock(mutex);
+    if (work.wanted > 0)
+        withdraw(work);
+    // Notified under the mutex: the caller cannot leave (destroying work) before the helper let go.
+    work.left.wait(lock, [&work] { return work.inside == 0; });
+}
+
+void thread_pool<void>::withdraw(shared_work& work)
+{
+    for (shared_work** p = &first_offer; *p; p = &(*p)->next_offer) {
+        if (*p == &work) {
+            *p = work.next_offer;
+            break;
+        }
+    }
+    work.wanted = 0;
+    work.next_offer = nullptr;
+}
+
 void thread_pool<void>::worker_loop(thread& worker)
 {
     while (!worker.stop) {
         std::unique_lock<std::mutex> lock(mutex);
+        if (first_offer) {
+            shared_work& work = *first_offer;
+            ++work.inside;
+            if (--work.wanted == 0)
+                withdraw(work);
+            ++busy;
+            lock.unlock();
+            work.take_parts();
+            --busy;
+            lock.lock();
+            if (--work.inside == 0)
+                work.left.notify_all();
+            continue;
+        }
         if (!tasks.empty()) {
             ++busy;
             task current = std::move(tasks.front());
@@ -154,7 +211,7 @@ void thread_pool<void>::worker_loop(thread& worker)
         } else if (stop) {
             break;
         }
-        wake.wait_for(lock, std::chrono::seconds(1), [this] { return !tasks.empty() || stop; });
+        wake.wait_for(lock, std::chrono::seconds(1), [this] { return first_offer || !tasks.empty() || stop; });
     }
 }
 

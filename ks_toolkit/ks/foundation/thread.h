@@ -61,6 +61,40 @@ void report_task_failure(const char* where, std::exception_ptr failure);
 template <class Result = void, class... Args>
 class thread_pool;
 
+// Work cut into numbered parts that the calling thread and idle workers of a pool take one by
+// one (thread_pool<void>::share). It lives on the caller's stack and allocates nothing.
+class shared_work {
+public:
+    using part_function = void (*)(const void* context, int part);
+
+    shared_work(part_function run_part, const void* context, int parts)
+        : run_part(run_part), context(context), parts(parts)
+    {
+    }
+    shared_work(const shared_work&) = delete;
+    shared_work& operator=(const shared_work&) = delete;
+
+    // Runs parts until none is left. run_part must not throw.
+    void take_parts()
+    {
+        for (int part = next.fetch_add(1, std::memory_order_relaxed); part < parts;
+             part = next.fetch_add(1, std::memory_order_relaxed))
+            run_part(context, part);
+    }
+
+private:
+    friend class thread_pool<void>;
+    part_function run_part;
+    const void* context;
+    int parts;
+    std::atomic<int> next{0};
+    // Guarded by the pool's mutex: workers still to be let in, workers inside, the next offer.
+    int wanted = 0;
+    int inside = 0;
+    shared_work* next_offer = nullptr;
+    std::condition_variable left;
+};
+
 // A fixed set of workers taking tasks from one first-in-first-out queue. Waiters watch
 // has_work() (or busy and queue_length()) without taking the lock.
 template <>
@@ -76,6 +110,11 @@ public:
     thread_pool& operator=(const thread_pool&) = delete;
 
     void enqueue(task work);
+
+    // Runs every part of work on the calling thread and on up to `helpers` workers that are
+    // free now or become free before the caller has taken the last part; returns when every
+    // part has returned. Offers come before queued tasks; nothing is allocated.
+    void share(shared_work& work, int helpers);
 
     // Snapshot of the queued tasks (no lock taken; may be stale).
     uint64_t queue_length() const { return queued.load(); }
@@ -94,6 +133,9 @@ public:
 
 private:
     void worker_loop(thread& worker);
+    void withdraw(shared_work& work);
+    // Shared work waiting for helpers, oldest first (guarded by mutex).
+    shared_work* first_offer = nullptr;
     // Mirrors tasks.size() so that waiters can read it without the mutex.
     std::atomic<uint64_t> queued{0};
 };

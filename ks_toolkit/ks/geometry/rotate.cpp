@@ -34,6 +34,20 @@ kernel_function selected_kernel()
     return avx2 ? rotate_rows_avx2 : rotate_rows_sse41;
 }
 
+span_function selected_span()
+{
+    return selected_kernel() == rotate_rows_avx2 ? rotate_span_avx2 : rotate_span_sse41;
+}
+
+void rotate_all_rows(const kernel_arguments& arguments)
+{
+    if (arguments.width <= 0 || arguments.height <= 0)
+        return;
+    const kernel_function kernel = selected_kernel();
+    image_threaded_process<image_crossbreed, 0>(QRect(0, 0, arguments.width, arguments.height),
+        [&arguments, kernel](const QRect& band) { kernel(arguments, band.top(), band.bottom()); }, false);
+}
+
 } // namespace rotation
 
 namespace {

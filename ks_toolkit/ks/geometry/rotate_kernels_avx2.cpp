@@ -53,12 +53,157 @@ inline void store_bytes(uint8_t* out, __m256i values)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(p16, p16));
 }
 
+// Two neighbouring source pixels from p on, as eight blue, green, red, alpha bytes.
+template <bool Wide>
+inline __m128i load_pair(const uint8_t* p)
+{
+    if constexpr (Wide)
+        return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+            _mm_setr_epi8(5, 3, 1, 7, 13, 11, 9, 15, -1, -1, -1, -1, -1, -1, -1, -1));
+    else
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+// Pairs of pixels k and k + 1 in the slot order 0, 1, 4, 5 | 2, 3, 6, 7, so that one shuffle
+// of the two halves gives eight left pixels and another eight right pixels in column order.
+inline void split_pairs(__m128i q0, __m128i q1, __m128i q2, __m128i q3, __m128i q4, __m128i q5, __m128i q6, __m128i q7,
+    __m256i& left, __m256i& right)
+{
+    auto two = [](__m128i a, __m128i b) { return _mm_unpacklo_epi64(a, b); };
+    __m256 a = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(q0, q1)), two(q4, q5), 1));
+    __m256 b = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(q2, q3)), two(q6, q7), 1));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Channel k of eight packed pixels as floats.
+inline __m256 channel_of(__m256i pixels, int k)
+{
+    switch (k) {
+    case 0:
+        return _mm256_cvtepi32_ps(_mm256_and_si256(pixels, _mm256_set1_epi32(0xff)));
+    case 3:
+        return _mm256_cvtepi32_ps(_mm256_srli_epi32(pixels, 24));
+    default:
+        return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, k == 1
+            ? _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1)
+            : _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1)));
+    }
+}
+
+// Rounds the four channel values of eight pixels (ties to even), saturates them to bytes and
+// stores the eight pixels. The saturating packs clamp as the clamp to 0..255 does for every
+// value a blend of bytes can give.
+inline void store_pixels(uint8_t* out, const __m256 value[4])
+{
+    __m256i c01 = _mm256_packus_epi32(_mm256_cvtps_epi32(value[0]), _mm256_cvtps_epi32(value[1]));
+    __m256i c23 = _mm256_packus_epi32(_mm256_cvtps_epi32(value[2]), _mm256_cvtps_epi32(value[3]));
+    __m256i bytes = _mm256_packus_epi16(c01, c23);
+    // Per half: channel-major bytes c * 4 + pixel to pixel-major pixel * 4 + c.
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+        0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_shuffle_epi8(bytes, order));
+}
+
+// Four-channel bilinear pixels x_begin..x_end - 1 of row y. Eight pixels whose four neighbours
+// all lie inside the source read each pair of neighbours with one load; the others clamp them
+// one by one. Both blend in the order of blend(), lane by lane.
+template <bool Wide>
+void bilinear_four_span(const kernel_arguments& a, int y, int x_begin, int x_end, uint8_t* out)
+{
+    constexpr int pixel_bytes = Wide ? 8 : 4;
+    const row_setup r = setup_row(a, y);
+    avx2_row v;
+    v.sine = _mm256_set1_ps(a.sine);
+    v.cosine = _mm256_set1_ps(a.cosine);
+    v.cx = _mm256_set1_ps(r.cx);
+    v.cy = _mm256_set1_ps(r.cy);
+    v.ys = _mm256_set1_ps(r.ys);
+    v.yc = _mm256_set1_ps(r.yc);
+    const __m256i last_x = _mm256_set1_epi32(a.width - 1), last_y = _mm256_set1_epi32(a.height - 1);
+    const __m256i below_zero = _mm256_set1_epi32(-1);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const uint8_t* source = a.source;
+    const int64_t stride = a.source_stride;
+    alignas(32) int32_t xs[8], ys[8], x1s[8], y1s[8];
+    alignas(32) uint32_t p00[8], p01[8], p10[8], p11[8];
+    int x = x_begin;
+    for (; x + 8 <= x_end; x += 8, out += 32) {
+        __m256 sx, sy;
+        positions(v, x, sx, sy);
+        __m256 x0f = _mm256_floor_ps(sx);
+        __m256 y0f = _mm256_floor_ps(sy);
+        __m256 fx = _mm256_sub_ps(sx, x0f);
+        __m256 fy = _mm256_sub_ps(sy, y0f);
+        __m256 wx = _mm256_sub_ps(one, fx);
+        __m256 wy = _mm256_sub_ps(one, fy);
+        __m256i x0 = _mm256_cvtps_epi32(x0f);
+        __m256i y0 = _mm256_cvtps_epi32(y0f);
+        // 0 <= x0 < W - 1 and 0 <= y0 < H - 1; the out-of-range result of the conversion fails.
+        __m256i inside = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x0, below_zero), _mm256_cmpgt_epi32(last_x, x0)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(y0, below_zero), _mm256_cmpgt_epi32(last_y, y0)));
+        __m256i n00, n01, n10, n11;
+        if (_mm256_movemask_epi8(inside) == -1) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(xs), x0);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ys), y0);
+            __m128i top[8], bottom[8];
+            for (int k = 0; k < 8; ++k) {
+                const uint8_t* p = source + int64_t(ys[k]) * stride + int64_t(xs[k]) * pixel_bytes;
+                top[k] = load_pair<Wide>(p);
+                bottom[k] = load_pair<Wide>(p + stride);
+            }
+            split_pairs(top[0], top[1], top[2], top[3], top[4], top[5], top[6], top[7], n00, n10);
+            split_pairs(bottom[0], bottom[1], bottom[2], bottom[3], bottom[4], bottom[5], bottom[6], bottom[7], n01, n11);
+        } else {
+            __m256i x1 = clamp8(_mm256_add_epi32(x0, _mm256_set1_epi32(1)), last_x);
+            __m256i y1 = clamp8(_mm256_add_epi32(y0, _mm256_set1_epi32(1)), last_y);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(xs), clamp8(x0, last_x));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(ys), clamp8(y0, last_y));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(x1s), x1);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(y1s), y1);
+            for (int k = 0; k < 8; ++k) {
+                const uint8_t* row0 = source + int64_t(ys[k]) * stride;
+                const uint8_t* row1 = source + int64_t(y1s[k]) * stride;
+                p00[k] = narrow_pixel<Wide>(row0 + int64_t(xs[k]) * pixel_bytes);
+                p01[k] = narrow_pixel<Wide>(row1 + int64_t(xs[k]) * pixel_bytes);
+                p10[k] = narrow_pixel<Wide>(row0 + int64_t(x1s[k]) * pixel_bytes);
+                p11[k] = narrow_pixel<Wide>(row1 + int64_t(x1s[k]) * pixel_bytes);
+            }
+            n00 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p00));
+            n01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p01));
+            n10 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p10));
+            n11 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p11));
+        }
+        __m256 value[4];
+        for (int k = 0; k < 4; ++k)
+            value[k] = blend(wx, fx, wy, fy, channel_of(n00, k), channel_of(n01, k), channel_of(n10, k), channel_of(n11, k));
+        store_pixels(out, value);
+    }
+    for (; x < x_end; ++x, out += 4)
+        bilinear_four_pixel<Wide>(a, r, x, out);
+}
+
 } // namespace
+
+void rotate_span_avx2(const kernel_arguments& a, int y, int x_begin, int x_end, uint8_t* out)
+{
+    if (a.width <= 0 || a.height <= 0)
+        return;
+    if (a.wide_source)
+        bilinear_four_span<true>(a, y, x_begin, x_end, out);
+    else
+        bilinear_four_span<false>(a, y, x_begin, x_end, out);
+}
 
 void rotate_rows_avx2(const kernel_arguments& a, int first_row, int last_row)
 {
     if (a.width <= 0 || a.height <= 0)
         return;
+    if (a.channels == 4 && a.bilinear) {
+        for (int y = first_row; y <= last_row; ++y)
+            bilinear_four_span<false>(a, y, 0, a.width, a.target + int64_t(y) * a.target_stride);
+        return;
+    }
     if (a.channels == 3 || !gather_indices_fit(a)) {
         rotate_rows_sse41(a, first_row, last_row);
         return;

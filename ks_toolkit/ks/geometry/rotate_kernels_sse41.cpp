@@ -44,4 +44,17 @@ void rotate_rows_sse41(const kernel_arguments& a, int first_row, int last_row)
     }
 }
 
+void rotate_span_sse41(const kernel_arguments& a, int y, int x_begin, int x_end, uint8_t* out)
+{
+    if (a.width <= 0 || a.height <= 0)
+        return;
+    const row_setup r = setup_row(a, y);
+    for (int x = x_begin; x < x_end; ++x, out += 4) {
+        if (a.wide_source)
+            bilinear_four_pixel<true>(a, r, x, out);
+        else
+            bilinear_four_pixel<false>(a, r, x, out);
+    }
+}
+
 } // namespace ks::rotation

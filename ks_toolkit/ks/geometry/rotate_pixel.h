@@ -110,6 +110,64 @@ inline void sample_at(const kernel_arguments& a, float sx, float sy, uint8_t* ou
     }
 }
 
+// A four-byte pixel as blue, green, red, alpha bytes: as it stands, or the high bytes of the
+// red, green, blue, alpha words of a wide pixel.
+template <bool Wide>
+inline uint32_t narrow_pixel(const uint8_t* p)
+{
+    if constexpr (Wide) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return uint32_t((w >> 40) & 0xff) | uint32_t((w >> 24) & 0xff) << 8 | uint32_t((w >> 8) & 0xff) << 16
+            | uint32_t(w >> 56) << 24;
+    } else {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+}
+
+// The four-channel bilinear sample of sample_at, reading narrow or wide source pixels.
+template <bool Wide>
+inline void bilinear_four_at(const kernel_arguments& a, float sx, float sy, uint8_t* out)
+{
+    const int last_x = a.width - 1;
+    const int last_y = a.height - 1;
+    const int pixel_bytes = Wide ? 8 : 4;
+    float x0f = floor_of(sx);
+    float y0f = floor_of(sy);
+    float fx = sx - x0f;
+    float fy = sy - y0f;
+    int x0 = round_to_even(x0f);
+    int y0 = round_to_even(y0f);
+    int x1 = clamp_int(x0 + 1, 0, last_x);
+    int y1 = clamp_int(y0 + 1, 0, last_y);
+    x0 = clamp_int(x0, 0, last_x);
+    y0 = clamp_int(y0, 0, last_y);
+    auto at = [&a, pixel_bytes](int x, int y) { return narrow_pixel<Wide>(a.source + int64_t(y) * a.source_stride + int64_t(x) * pixel_bytes); };
+    const float wy = 1.0f - fy;
+    const float wx = 1.0f - fx;
+    auto channels_of = [](uint32_t w) { return _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(w)))); };
+    __m128 vwy = _mm_set1_ps(wy), vfy = _mm_set1_ps(fy), vwx = _mm_set1_ps(wx), vfx = _mm_set1_ps(fx);
+    __m128 col0 = _mm_add_ps(_mm_mul_ps(vwy, channels_of(at(x0, y0))), _mm_mul_ps(vfy, channels_of(at(x0, y1))));
+    __m128 col1 = _mm_add_ps(_mm_mul_ps(vwy, channels_of(at(x1, y0))), _mm_mul_ps(vfy, channels_of(at(x1, y1))));
+    __m128 v = _mm_add_ps(_mm_mul_ps(vwx, col0), _mm_mul_ps(vfx, col1));
+    __m128i i = _mm_cvtps_epi32(v);
+    i = _mm_packus_epi16(_mm_packus_epi32(i, i), i);
+    uint32_t packed = uint32_t(_mm_cvtsi128_si32(i));
+    std::memcpy(out, &packed, 4);
+}
+
+// Result pixel x of the row, four channels, bilinear, narrow or wide source.
+template <bool Wide>
+inline void bilinear_four_pixel(const kernel_arguments& a, const row_setup& r, int x, uint8_t* out)
+{
+    float dx = float(x) - r.cx;
+    float sx = r.cx + (r.ys + dx * a.cosine);
+    float sy = r.cy + (r.yc - dx * a.sine);
+    bilinear_four_at<Wide>(a, sx, sy, out);
+}
+
 // Computes result pixel x of the row and writes it to out.
 inline void rotate_one_pixel(const kernel_arguments& a, const row_setup& r, int x, uint8_t* out)
 {

@@ -175,11 +175,6 @@ uint64_t working_bytes_per_pixel(FREE_IMAGE_TYPE type, unsigned bpp)
     }
 }
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ks::image_load", text);
-}
-
 // Refuses, with a message and a reason, an image whose working copy would pass the limit.
 bool size_acceptable(uint64_t width, uint64_t height, uint64_t bytes_per_pixel, const QString& what, QString* reason = nullptr)
 {
@@ -192,7 +187,7 @@ bool size_acceptable(uint64_t width, uint64_t height, uint64_t bytes_per_pixel, 
               << " pixels; its working copy would need " << (bytes >> 20) << " MiB, more than the "
               << (max_working_image_bytes >> 20) << " MiB loading accepts." << std::endl;
     if (reason)
-        *reason = tr("Can't load %1. The image has %2 x %3 pixels; its working copy would need %4 MiB, more than the %5 MiB loading accepts.")
+        *reason = QCoreApplication::translate("ks::image_load", "Can't load %1. The image has %2 x %3 pixels; its working copy would need %4 MiB, more than the %5 MiB loading accepts.")
                       .arg(what).arg(width).arg(height).arg(bytes >> 20).arg(max_working_image_bytes >> 20);
     return false;
 }
@@ -381,7 +376,7 @@ struct decode_result {
 // How reasons name the file: its name, which the window shows beside the picture's place.
 QString reason_name(const load_source& source)
 {
-    return source.from_data ? tr("The image") : QFileInfo(source.path).fileName();
+    return source.from_data ? QCoreApplication::translate("ks::image_load", "The image") : QFileInfo(source.path).fileName();
 }
 
 decode_result failure(QString reason)
@@ -393,7 +388,7 @@ decode_result failure(QString reason)
 
 QString damaged_reason(const load_source& source, const std::string& words)
 {
-    return tr("%1 is damaged or incomplete (%2)").arg(reason_name(source), QString::fromStdString(words));
+    return QCoreApplication::translate("ks::image_load", "%1 is damaged or incomplete (%2)").arg(reason_name(source), QString::fromStdString(words));
 }
 
 // A decoder that gave up: its words say why; a picture it cannot make from a file of its
@@ -408,7 +403,7 @@ QString decoder_failure_reason(const load_source& source, const decoder_messages
     std::string lower = words;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     if (lower.find("unsupported") != std::string::npos || lower.find("not supported") != std::string::npos)
-        return tr("%1 uses a kind of image that cannot be read (%2)").arg(reason_name(source), QString::fromStdString(words));
+        return QCoreApplication::translate("ks::image_load", "%1 uses a kind of image that cannot be read (%2)").arg(reason_name(source), QString::fromStdString(words));
     return damaged_reason(source, words);
 }
 
@@ -419,7 +414,7 @@ QString structure_reason(const file_structure& structure, const load_source& sou
     case file_structure::damaged:
         return damaged_reason(source, structure.detail);
     case file_structure::signed_rgb16:
-        return tr("%1 uses signed 16-bit RGB samples, which cannot be read").arg(reason_name(source));
+        return QCoreApplication::translate("ks::image_load", "%1 uses signed 16-bit RGB samples, which cannot be read").arg(reason_name(source));
     case file_structure::too_large: {
         QString reason;
         size_acceptable(structure.width, structure.height, 8, what, &reason);
@@ -483,8 +478,8 @@ decode_result decode_into(image_freeimage& image, const QByteArray& bytes, const
     const std::string name = source.from_data ? std::string("Image") : source.path.toStdString();
     const QString what = source.from_data ? QStringLiteral("image") : source.path;
     if (bytes.isEmpty())
-        return failure(tr("%1 is empty").arg(reason_name(source)));
-    const QString unknown = tr("%1 is not an image format Halvaro reads").arg(reason_name(source));
+        return failure(QCoreApplication::translate("ks::image_load", "%1 is empty").arg(reason_name(source)));
+    const QString unknown = QCoreApplication::translate("ks::image_load", "%1 is not an image format Halvaro reads").arg(reason_name(source));
 
     FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), DWORD(bytes.size()));
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
@@ -580,7 +575,7 @@ decode_result decode_into(image_freeimage& image, const QByteArray& bytes, const
         if (bpp < 8) {
             FreeImage_Unload(image.bitmap);
             image.bitmap = nullptr;
-            return failure(tr("%1 has %2 bits per pixel; images below 8 bits per pixel cannot be read").arg(reason_name(source)).arg(bpp));
+            return failure(QCoreApplication::translate("ks::image_load", "%1 has %2 bits per pixel; images below 8 bits per pixel cannot be read").arg(reason_name(source)).arg(bpp));
         }
         decode_result kept;
         kept.ok = true;
@@ -703,20 +698,20 @@ QString file_problem(const QString& path, QByteArray* contents)
     const QString name = QFileInfo(path).fileName();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        return tr("%1 does not exist").arg(path.isEmpty() ? tr("The file") : name);
+        return QCoreApplication::translate("ks::image_load", "%1 does not exist").arg(path.isEmpty() ? QCoreApplication::translate("ks::image_load", "The file") : name);
     if (info.isDir())
-        return tr("%1 is a folder").arg(name);
+        return QCoreApplication::translate("ks::image_load", "%1 is a folder").arg(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return tr("%1 cannot be opened (%2)").arg(name, file.errorString());
+        return QCoreApplication::translate("ks::image_load", "%1 cannot be opened (%2)").arg(name, file.errorString());
     if (contents) {
         *contents = file.readAll();
         if (contents->isEmpty() && file.error() != QFileDevice::NoError)
-            return tr("%1 cannot be read (%2)").arg(name, file.errorString());
+            return QCoreApplication::translate("ks::image_load", "%1 cannot be read (%2)").arg(name, file.errorString());
         if (contents->isEmpty())
-            return tr("%1 is empty").arg(name);
+            return QCoreApplication::translate("ks::image_load", "%1 is empty").arg(name);
     } else if (file.size() == 0 && !path.startsWith(':')) {
-        return tr("%1 is empty").arg(name);
+        return QCoreApplication::translate("ks::image_load", "%1 is empty").arg(name);
     }
     return {};
 }
@@ -831,7 +826,7 @@ bool image_unified<Impl>::load(const QString& path, bool decode_only, bool, bool
         else
             loaded = next.impl.count() > 0;
         if (!loaded)
-            reason = tr("%1 could not be read as an image").arg(QFileInfo(path).fileName());
+            reason = QCoreApplication::translate("ks::image_load", "%1 could not be read as an image").arg(QFileInfo(path).fileName());
     }
     if (!loaded) {
         set_reason(error, reason);

@@ -32,11 +32,6 @@ namespace {
 
 std::atomic<int64_t> write_limit{-1};
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ks::image_save", text);
-}
-
 // A file that remembers any failed write: FreeImage's PNG and TIFF writers and Qt's PNG
 // writer report success even when their writes failed (a full disk), so the file itself must
 // tell. Past the testing limit every write fails.
@@ -183,7 +178,7 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
 {
     FIBITMAP* bitmap = image.bitmap;
     if (!bitmap) {
-        why = tr("there is no picture");
+        why = QCoreApplication::translate("ks::image_save", "there is no picture");
         return false;
     }
     if (library == save_libraries::Fpng && image.bytes_per_pixel() == 4) {
@@ -206,14 +201,14 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
         const bool ok = fpng::fpng_encode_image_to_file(file_path.toUtf8().constData(), rgba, uint32_t(width), uint32_t(height), 4, quality < 50 ? 1 : 0);
         std::free(allocation);
         if (!ok)
-            why = tr("the PNG encoder failed");
+            why = QCoreApplication::translate("ks::image_save", "the PNG encoder failed");
         return ok;
     }
 
     const FREE_IMAGE_FORMAT fif = choose_format(target, format);
     if (fif < 0) {
         std::cerr << "Can't save " << target.toStdString() << ": no image format known by that name." << std::endl;
-        why = tr("no image format is known by that name");
+        why = QCoreApplication::translate("ks::image_save", "no image format is known by that name");
         return false;
     }
     FIBITMAP* written = bitmap;
@@ -223,7 +218,7 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
             FreeImage_CreateICCProfile(written, icc->data, icc->size);
     } else if (written == bitmap && FreeImage_GetImageType(bitmap) == FIT_BITMAP
                && !FreeImage_FIFSupportsExportBPP(fif, int(FreeImage_GetBPP(bitmap)))) {
-        why = tr("the picture could not be converted for this format");
+        why = QCoreApplication::translate("ks::image_save", "the picture could not be converted for this format");
         return false;
     }
     // FreeImage writes bottom-up: flip around the write (the image is unchanged afterwards).
@@ -235,7 +230,7 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
         decoder_messages messages;
         const bool encoded = FreeImage_SaveToHandle(fif, written, &io, static_cast<QFile*>(&file), freeimage_save_flags(fif, quality));
         if (!encoded)
-            why = messages.last().empty() ? tr("the encoder failed") : QString::fromStdString(messages.last());
+            why = messages.last().empty() ? QCoreApplication::translate("ks::image_save", "the encoder failed") : QString::fromStdString(messages.last());
         ok = finish(file, why) && encoded;
     } else {
         std::cerr << "Can't write " << file_path.toStdString() << ": " << file.errorString().toStdString() << std::endl;
@@ -306,7 +301,7 @@ constexpr bool is_freeimage = std::is_same<Impl, image_freeimage>::value;
 bool fail(QString* error, const QString& target, const QString& why)
 {
     if (error)
-        *error = tr("%1 could not be saved (%2)").arg(QFileInfo(target).fileName(), why);
+        *error = QCoreApplication::translate("ks::image_save", "%1 could not be saved (%2)").arg(QFileInfo(target).fileName(), why);
     return false;
 }
 
@@ -363,7 +358,7 @@ bool image_unified<Impl>::save(const QString& path, const QString& format, int q
 {
     const int w = width(), h = height();
     if (w <= 0 && h <= 0)
-        return fail(error, path, tr("there is no picture"));
+        return fail(error, path, QCoreApplication::translate("ks::image_save", "there is no picture"));
     QString why;
     const QString temporary = temporary_beside(path, why);
     if (temporary.isEmpty())

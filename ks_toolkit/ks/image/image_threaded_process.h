@@ -6,17 +6,14 @@
 
 #include <QRect>
 
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <type_traits>
-#include <vector>
 
-// The band runner: cuts a rectangle (or the rows of a whole image) into bands, runs the bands
-// on other threads and returns when every band of this call has finished. Each call counts its
+// The band runner: cuts a rectangle (or the rows of a whole image) into bands, runs them on the
+// calling thread and the free workers of a kept pool, and returns when every band of this call
+// has finished. A call of one band runs on the calling thread alone; a call allocates nothing. Each call counts its
 // own bands, so calls from several threads on one instantiation do not wait for each other.
 // A failure thrown in a band is caught there and rethrown to the caller after all bands ended.
 //
@@ -27,31 +24,26 @@ namespace ks {
 
 namespace band_detail {
 
-// Completion of one call: the bands still running and the first failure.
-class call_state {
+// The first failure of the bands of one call.
+class failure_record {
 public:
-    explicit call_state(int64_t bands) : remaining(bands) {}
-    void finish(std::exception_ptr failure);
-    // Waits for every band, then rethrows the first failure.
-    void wait();
+    void keep(std::exception_ptr failure);
+    void rethrow_first();
 
 private:
     std::mutex mutex;
-    std::condition_variable done;
-    int64_t remaining;
-    std::exception_ptr failure;
+    std::exception_ptr first;
 };
 
-// The pool the calling thread is working for, if it is one of a band runner's workers: bands
-// started from inside a band of the same pool run on the calling thread instead of waiting for
-// workers that are busy waiting themselves.
+// The pool the calling thread is running a band for, if any: bands started from inside a band
+// of the same pool run on the calling thread, one after the other.
 const void*& current_pool();
 
-// Band rectangles of one call, in order; a band that holds no line is empty (it is counted but
-// its work is not called).
-std::vector<QRect> cut_rectangle(const QRect& rect, int bands, bool columns);
-// First rows of the bands of a whole image (bands + 1 values, the last one the height).
-std::vector<int64_t> cut_rows(int64_t height, int bands);
+// Band `index` of `bands` of a rectangle; the last band takes the rows (or columns) left over.
+// A band that holds no line is counted but its work is not called.
+QRect band_of(const QRect& rect, int bands, bool columns, int index);
+// First row of band `index` of `bands` over an image of `height` rows (index == bands: height).
+int64_t first_row_of(int64_t height, int bands, int index);
 
 inline bool holds_lines(const QRect& band)
 {
@@ -65,6 +57,14 @@ thread_pool<void>& pool(int bands)
     return threads;
 }
 
+// The pool of an instantiation, or none when the call has only one band: a single band runs
+// on the calling thread, and the pool is made on the first call that needs it.
+template <class Tag, int V>
+thread_pool<void>* pool_for(int bands)
+{
+    return bands > 1 ? &pool<Tag, V>(bands) : nullptr;
+}
+
 template <class Impl>
 void make_pixels_own(image_unified<Impl>& image)
 {
@@ -72,42 +72,55 @@ void make_pixels_own(image_unified<Impl>& image)
         image.impl.detach_pixels();
 }
 
-template <class Tag, int V>
-void run_rectangle(const QRect& rect, bool columns, const std::function<void(const QRect&)>& band_work)
+// One call: the band function (shared by every band, never copied), its pool and its failures.
+template <class Band>
+struct band_call {
+    const Band& band;
+    const void* pool;
+    failure_record failures;
+};
+
+template <class Band>
+void run_one_band(const void* context, int index)
+{
+    auto& call = *static_cast<band_call<Band>*>(const_cast<void*>(context));
+    const void*& current = current_pool();
+    const void* outer = current;
+    current = call.pool;
+    try {
+        call.band(index);
+    } catch (...) {
+        call.failures.keep(std::current_exception());
+    }
+    current = outer;
+}
+
+// Runs band(0) ... band(bands - 1): the calling thread takes bands itself while the pool's
+// free workers join in, and the call returns when every band has returned. The first failure
+// is rethrown then.
+template <class Band>
+void run_bands(thread_pool<void>* threads, int bands, const Band& band)
+{
+    band_call<Band> call { band, threads, {} };
+    if (bands <= 1 || !threads || current_pool() == threads) {
+        for (int i = 0; i < bands; ++i)
+            run_one_band<Band>(&call, i);
+    } else {
+        shared_work work(&run_one_band<Band>, &call, bands);
+        threads->share(work, bands - 1);
+    }
+    call.failures.rethrow_first();
+}
+
+template <class Tag, int V, class Work>
+void run_rectangle(const QRect& rect, bool columns, const Work& work)
 {
     const int bands = V == 1 ? 1 : custom_core_count();
-    const std::vector<QRect> cut = cut_rectangle(rect, bands, columns);
-    thread_pool<void>& threads = pool<Tag, V>(bands);
-    call_state state(int64_t(cut.size()));
-    if (current_pool() == &threads) {
-        for (const QRect& band : cut) {
-            std::exception_ptr failure;
-            try {
-                if (holds_lines(band))
-                    band_work(band);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            state.finish(failure);
-        }
-    } else {
-        for (const QRect& band : cut) {
-            threads.enqueue([band, band_work, &state, &threads](thread&) {
-                std::exception_ptr failure;
-                const void* outer = current_pool();
-                current_pool() = &threads;
-                try {
-                    if (holds_lines(band))
-                        band_work(band);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                current_pool() = outer;
-                state.finish(failure);
-            });
-        }
-    }
-    state.wait();
+    run_bands(pool_for<Tag, V>(bands), bands, [&rect, bands, columns, &work](int index) {
+        const QRect band = band_of(rect, bands, columns, index);
+        if (holds_lines(band))
+            work(band);
+    });
 }
 
 template <class Impl>
@@ -122,84 +135,62 @@ unsigned char* row_pointer(const image_unified<Impl>& image, int64_t row)
         return reinterpret_cast<unsigned char*>(impl.data()) + impl.bytes_per_line() * row;
 }
 
-// Runs work over row ranges of the whole image, each on a ks::thread of its own.
+// Runs work over row ranges of the whole image (work is called for empty ranges too).
 template <class Impl, class Work>
-void run_pixel_ranges(image_unified<Impl>& image, int bands, const Work& work)
+void run_pixel_ranges(image_unified<Impl>& image, int bands, const Work& work, thread_pool<void>* threads = nullptr)
 {
-    const std::vector<int64_t> rows = cut_rows(image.height() > 0 ? image.height() : 0, bands);
+    if (bands < 1)
+        bands = 1;
+    const int64_t height = image.height() > 0 ? image.height() : 0;
     unsigned char* row0 = row_pointer(image, 0);
     const int32_t step = image.bytes_per_pixel();
-    call_state state(bands);
-    std::vector<std::unique_ptr<thread>> threads;
-    threads.reserve(size_t(bands));
-    for (int i = 0; i < bands; ++i) {
-        unified_pixel_iterator<Impl> begin { row_pointer(image, rows[size_t(i)]), row0, image.width(), step };
-        unified_pixel_iterator<Impl> end { row_pointer(image, rows[size_t(i) + 1]), row0, image.width(), step };
-        const uint64_t offset = uint64_t(begin.pixel - row0);
-        threads.push_back(std::make_unique<thread>());
-        threads.back()->start([&image, &state, work, begin, end, offset](thread&) {
-            std::exception_ptr failure;
-            try {
-                work(image, begin, end, offset);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            state.finish(failure);
-        });
-    }
-    for (auto& t : threads)
-        t->join();
-    while (!threads.empty())
-        threads.pop_back();
-    state.wait();
+    const int32_t width = image.width();
+    run_bands(threads, bands, [&image, &work, height, bands, row0, step, width](int index) {
+        unified_pixel_iterator<Impl> begin { row_pointer(image, first_row_of(height, bands, index)), row0, width, step };
+        unified_pixel_iterator<Impl> end { row_pointer(image, first_row_of(height, bands, index + 1)), row0, width, step };
+        work(image, begin, end, uint64_t(begin.pixel - row0));
+    });
 }
 
 } // namespace band_detail
 
+// Work functions are any callables of the forms below. One object serves every band of a call,
+// at the same time on several threads, so calling it must not change it.
+
 // Rectangle form: work gets the image and its band of whole rows (or whole columns).
-template <class Impl, int V>
-void image_threaded_process(image_unified<Impl>& image, const QRect& rect,
-    std::function<void(image_unified<Impl>&, const QRect&)> work, bool columns)
+template <class Impl, int V, class Work>
+void image_threaded_process(image_unified<Impl>& image, const QRect& rect, const Work& work, bool columns)
 {
     static_assert(V == 0 || V == 1, "band runner template value is 0 (all cores) or 1 (one thread)");
     band_detail::make_pixels_own(image);
-    band_detail::run_rectangle<Impl, V>(rect, columns, [&image, &work](const QRect& band) {
-        auto band_work = work;
-        band_work(image, band);
-    });
+    band_detail::run_rectangle<Impl, V>(rect, columns, [&image, &work](const QRect& band) { work(image, band); });
 }
 
 // Rectangle form without an image, cut as the form of the same image type would cut it.
-template <class Impl, int V>
-void image_threaded_process(const QRect& rect, std::function<void(const QRect&)> work, bool columns)
+template <class Impl, int V, class Work>
+void image_threaded_process(const QRect& rect, const Work& work, bool columns)
 {
     static_assert(V == 0 || V == 1, "band runner template value is 0 (all cores) or 1 (one thread)");
-    band_detail::run_rectangle<Impl, V>(rect, columns, [&work](const QRect& band) {
-        auto band_work = work;
-        band_work(band);
-    });
+    band_detail::run_rectangle<Impl, V>(rect, columns, work);
 }
 
 // Rectangle form without any image type, with a pool of its own.
-template <int V>
-void image_threaded_process(const QRect& rect, std::function<void(const QRect&)> work, bool columns)
+template <int V, class Work>
+void image_threaded_process(const QRect& rect, const Work& work, bool columns)
 {
     static_assert(V == 0 || V == 1, "band runner template value is 0 (all cores) or 1 (one thread)");
-    band_detail::run_rectangle<void, V>(rect, columns, [&work](const QRect& band) {
-        auto band_work = work;
-        band_work(band);
-    });
+    band_detail::run_rectangle<void, V>(rect, columns, work);
 }
 
 // Pixel-range form: work gets the image, the iterators of its band of whole rows and the
-// band's byte offset from row 0.
-template <class Impl, int V>
-void image_threaded_process(image_unified<Impl>& image,
-    std::function<void(image_unified<Impl>&, unified_pixel_iterator<Impl>, unified_pixel_iterator<Impl>, uint64_t)> work)
+// band's byte offset from row 0. It runs on the same kept pool as the rectangle form.
+template <class Impl, int V, class Work>
+void image_threaded_process(image_unified<Impl>& image, const Work& work)
 {
     static_assert(V == 0 || V == 1, "band runner template value is 0 (all cores) or 1 (one thread)");
     band_detail::make_pixels_own(image);
-    band_detail::run_pixel_ranges(image, V == 1 ? 1 : custom_core_count(), work);
+    const int bands = V == 1 ? 1 : custom_core_count();
+    band_detail::run_pixel_ranges(image, bands, work, band_detail::pool_for<Impl, V>(bands));
 }
 
 } // namespace ks

@@ -237,6 +237,59 @@ INSTANTIATE_TEST_SUITE_P(all, rotation_paths,
         case_row{"plain3_nearest", 3, false, rotate_as<ks::image_simple<3, unsigned char>>()}),
     [](const ::testing::TestParamInfo<case_row>& info) { return std::string(info.param.name); });
 
+// The span functions against the SSE4.1 row kernel on an image large enough for the steps whose
+// neighbours all lie inside, over whole rows and odd spans, from four-byte pixels and from
+// wide pixels whose high bytes are those four bytes (the low bytes must not matter).
+TEST(rotation_spans, match_the_row_kernel_on_narrow_and_wide_sources)
+{
+    const kernel reference_kernel = kernels().front();
+    plain s(203, 131, 4);
+    std::mt19937 random(77);
+    for (auto& b : s.bytes)
+        b = uint8_t(random());
+    std::vector<uint8_t> wide(s.bytes.size() * 2);
+    for (size_t i = 0; i < s.bytes.size(); i += 4) {
+        // Blue, green, red, alpha bytes to red, green, blue, alpha words.
+        const int word_of_byte[4] = {2, 1, 0, 3};
+        for (int c = 0; c < 4; ++c) {
+            wide[2 * i + 2 * size_t(word_of_byte[c])] = uint8_t(random());
+            wide[2 * i + 2 * size_t(word_of_byte[c]) + 1] = s.bytes[i + size_t(c)];
+        }
+    }
+    std::vector<std::pair<const char*, ks::rotation::span_function>> spans{{"sse41", ks::rotation::rotate_span_sse41}};
+    if (avx2_usable())
+        spans.push_back({"avx2", ks::rotation::rotate_span_avx2});
+    for (float degrees : {3.7f, -0.2f, 12.5f, -95.0f, 181.0f}) {
+        const float radians = float(double(degrees / 180.0f) * 3.141592653589793);
+        const float sine = std::sin(radians), cosine = std::cos(radians);
+        const std::vector<uint8_t> want = run_kernel(reference_kernel, s, sine, cosine, true);
+        if (avx2_usable()) {
+            ASSERT_EQ(run_kernel(kernels().back(), s, sine, cosine, true), want) << "avx2 rows, angle " << degrees;
+        }
+        for (const auto& [name, span] : spans) {
+            for (bool is_wide : {false, true}) {
+                kernel_arguments a;
+                a.source = is_wide ? wide.data() : s.bytes.data();
+                a.source_stride = int64_t(s.width) * (is_wide ? 8 : 4);
+                a.width = s.width;
+                a.height = s.height;
+                a.sine = sine;
+                a.cosine = cosine;
+                a.wide_source = is_wide;
+                for (auto [x_begin, x_end] : {std::pair{0, 203}, {5, 22}, {17, 18}, {100, 203}}) {
+                    for (int y = 0; y < s.height; y += 13) {
+                        std::vector<uint8_t> got(size_t(x_end - x_begin) * 4 + 4, 0xcd);
+                        span(a, y, x_begin, x_end, got.data());
+                        ASSERT_EQ(got.back(), 0xcd) << "wrote past the span";
+                        ASSERT_EQ(0, std::memcmp(got.data(), want.data() + (size_t(y) * s.width + size_t(x_begin)) * 4, got.size() - 4))
+                            << name << (is_wide ? " wide" : " narrow") << " angle " << degrees << " row " << y << " from " << x_begin;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Positions that fall on pixel centres (no turn) give the source back on every path, and
 // one-channel ties at k + 0.5 round to even only in the 8-pixel steps.
 TEST(rotation_kernels_rounding, centres_and_one_channel_ties)
