@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -94,31 +95,31 @@ void MainWindow::update_image()
 void MainWindow::save_image()
 {
     ks::ipc_v2::queue_hold hold(ipc_server);
-    const QString folder =
-        settings.value("dir_save", QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toString();
-    const QString base = QFileInfo(widget_image_area->current_file).baseName();
-    const QString proposal = folder + QDir::separator() + base;
-    const QString path =
-        dialogs.save_file(this, tr("Save Image"), proposal, ks::freeimage_file_extensions::save_filter_normal(true));
-    if (path.isEmpty())
-        return;
-    settings.setValue("dir_save", QFileInfo(path).absolutePath());
-
     QString error;
-    bool saved = false;
-    {
-        dialog_saving saving(this);
-        saving.setWindowModality(Qt::ApplicationModal);
+    bool failed = false;
+    const QString failure = run_guarded([&] {
+        const QString folder =
+            settings.value("dir_save", QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toString();
+        const QString base = QFileInfo(widget_image_area->current_file).baseName();
+        const QString path = dialogs.save_file(this, tr("Save Image"), folder + QDir::separator() + base,
+                                               ks::freeimage_file_extensions::save_filter_normal(true));
+        if (path.isEmpty())
+            return;
+        settings.setValue("dir_save", QFileInfo(path).absolutePath());
+
+        // Closed on every way out, before any message is shown.
+        std::unique_ptr<dialog_saving> saving(new dialog_saving(this));
+        saving->setWindowModality(Qt::ApplicationModal);
         QCoreApplication::processEvents();
-        const QString failure = run_guarded([&] {
-            saved = pipeline.save_image(widget_image_area->image_source, path,
-                                        development_pipeline::save_quality(path, settings), &error);
-        });
-        if (!failure.isEmpty())
-            error = failure;
-        saving.close();
+        failed = !pipeline.save_image(widget_image_area->image_source, path,
+                                      development_pipeline::save_quality(path, settings), &error);
+        saving->close();
+    });
+    if (!failure.isEmpty()) {
+        failed = true;
+        error = failure;
     }
-    if (!saved)
+    if (failed)
         ks::message_box::critical(this, tr("Could not save the image"),
                                   error.isEmpty() ? tr("The image could not be written.") : error);
 }
