@@ -225,6 +225,8 @@ private:
     QString last_load_failure;
     QTransform last_view_transform;
     bool last_view_transform_set = false;
+    // A load while the view had no size of its own yet: fit once it has one.
+    bool fit_pending = false;
     QRect last_area_rect;
 };
 

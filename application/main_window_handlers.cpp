@@ -11,6 +11,7 @@
 #include "ks/widgets/widget_image_area.h"
 
 #include <QScrollArea>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,17 @@ void MainWindow::redevelop_if_view_changed()
     const bool changed = transform != last_view_transform || area_rect != last_area_rect;
     last_view_transform = transform;
     last_area_rect = area_rect;
+    if (fit_pending && widget_image_area->isVisible() && !area_rect.isEmpty()) {
+        // Fitted after this frame: the transform must not change while the view paints.
+        fit_pending = false;
+        QTimer::singleShot(0, this, [this] {
+            const QImage& working = pipeline.image_rotated_cropped.impl;
+            if (!working.isNull())
+                widget_image_area->view_widget->view->fitInView(QRectF(0, 0, working.width(), working.height()),
+                                                                Qt::KeepAspectRatio);
+            update_image();
+        });
+    }
     if (changed)
         update_image();
 }

@@ -84,6 +84,7 @@ void MainWindow::on_image_loaded()
     area.view_widget->set_image(&area.image_display.impl, false);
     area.view_widget->fit_image(true);
     area.view_widget->scene_item->image = nullptr;
+    fit_pending = !area.isVisible();
     update_image();
 }
 
