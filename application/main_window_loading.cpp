@@ -70,18 +70,11 @@ void MainWindow::on_image_loaded()
     pipeline.crop_rect = QRect(0, 0, w, h);
     pipeline.cached_angle = -1.0f;
 
+    // The view is fitted to the loaded picture; what it shows is the development of its visible
+    // part, which update_image writes into the display image at the view's size. No
+    // full-resolution copy is made here: nothing would read it.
     ks::widget_image_area& area = *widget_image_area;
-    area.image_display.impl = area.image_original.impl.copy();
-    area.image_display.tags = area.image_original.tags;
-    area.image_display.is_jpeg = area.image_original.is_jpeg;
-    area.image_display.is_tiff = area.image_original.is_tiff;
-    area.image_display.is_camera_raw = area.image_original.is_camera_raw;
-    area.image_extra.impl = area.image_original.impl.copy();
-    area.image_extra.tags = area.image_original.tags;
-    area.image_extra.is_jpeg = area.image_original.is_jpeg;
-    area.image_extra.is_tiff = area.image_original.is_tiff;
-    area.image_extra.is_camera_raw = area.image_original.is_camera_raw;
-    area.view_widget->set_image(&area.image_display.impl, false);
+    area.view_widget->set_image(&area.image_original.impl, false);
     area.view_widget->fit_image(true);
     area.view_widget->scene_item->image = nullptr;
     fit_pending = !area.isVisible();
