@@ -43,20 +43,36 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e)
     const QEvent::Type type = e->type();
     QWidget* focus = QApplication::focusWidget();
     const bool result = QObject::eventFilter(watched, e);
-    if (type == QEvent::MouseButtonPress && focus) {
-        if (auto* box = qobject_cast<ks::button_combobox*>(focus)) {
-            if (box->panel && box->panel->isVisible()) {
-                QPointer<ks::button_combobox> guarded(box);
-                QTimer::singleShot(1, Qt::PreciseTimer, this, [guarded] {
-                    if (!guarded)
-                        return;
-                    if (guarded->panel)
-                        guarded->panel->hide();
-                    guarded->hidePopup();
-                    guarded->update();
-                });
-            }
-        }
+    if (type != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return result;
+    // An open drop-down closes on a press anywhere but on itself and its panel: the one that
+    // keeps the focus, and the top-bar ones even when the pressed widget takes the focus
+    // (the image view does).
+    auto* pressed = static_cast<QWidget*>(watched);
+    std::vector<ks::button_combobox*> open;
+    if (auto* box = qobject_cast<ks::button_combobox*>(focus))
+        open.push_back(box);
+    for (ks::button_combobox* box : {button_import, button_export})
+        if (box && std::find(open.begin(), open.end(), box) == open.end())
+            open.push_back(box);
+    for (ks::button_combobox* box : open) {
+        if (!box->panel || !box->panel->isVisible())
+            continue;
+        const bool inside = pressed == box || box->isAncestorOf(pressed) || pressed == box->panel ||
+                            box->panel->isAncestorOf(pressed);
+        if (inside && box != focus)
+            continue;
+        if (inside && box == focus && pressed == box)
+            continue; // the drop-down's own click toggles its panel
+        QPointer<ks::button_combobox> guarded(box);
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [guarded] {
+            if (!guarded)
+                return;
+            if (guarded->panel)
+                guarded->panel->hide();
+            guarded->hidePopup();
+            guarded->update();
+        });
     }
     return result;
 }

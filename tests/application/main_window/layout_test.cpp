@@ -1,10 +1,13 @@
 #include "main_window_fixture.h"
 
+#include "ks/widgets/graphics_view.h"
+#include "ks/widgets/view_widget.h"
 #include "lfgui/qt_hybrid.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -103,6 +106,32 @@ TEST_F(layout, the_screenshot_program_writes_the_whole_window_with_the_developed
         colours.insert(p);
     }
     EXPECT_GT(colours.size(), 20);
+}
+
+} // namespace
+
+namespace {
+
+using namespace main_window_test;
+
+TEST_F(layout, a_press_elsewhere_closes_an_open_drop_down)
+{
+    auto window = make_window();
+    window->resize(1050, 897);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    settle();
+    window->grab();
+    QTest::mouseClick(window->button_export, Qt::LeftButton);
+    settle();
+    window->button_export->setFocus();
+    ASSERT_TRUE(window->button_export->panel->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), window->button_export);
+    QWidget* view = window->widget_image_area->view_widget->view->viewport();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::qWait(30);
+    EXPECT_FALSE(window->button_export->panel->isVisible());
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
 }
 
 } // namespace
