@@ -11,7 +11,8 @@
 
 int main(int argc, char* argv[])
 {
-    ks::check_processor_support();
+    if (!ks::check_processor_support())
+        return 1;
 
     qSetMessagePattern("%{time hh:mm:ss.zzz} %{if-category}%{category}: %{endif}%{message}");
     ks::install_qt_message_handler(true, false);
