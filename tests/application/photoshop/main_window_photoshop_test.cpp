@@ -149,6 +149,7 @@ TEST_F(photoshop_window, get_from_photoshop_without_a_document_tells_and_keeps_t
     EXPECT_EQ(boxes[0], "Loading from Adobe Photoshop failed | Failed to load an image/layer from Adobe Photoshop.\n"
                         "Please make sure Adobe Photoshop is running and a document is open.\n\n"
                         "Please also check the bridge command in HALVARO_PHOTOSHOP_BRIDGE.");
+    EXPECT_EQ(overlay_under_box, QList<bool>{true}); // the box comes from the work under the overlay
     EXPECT_EQ(window->widget_image_area->image_source.width(), 0);
     EXPECT_EQ(private_files(), files);
 }
