@@ -80,7 +80,7 @@ QString MainWindow::get_ps_extra_text() const
 
 std::shared_ptr<MainWindow::photoshop_action> MainWindow::begin_photoshop_action()
 {
-    // The blocking work and the boxes below let events through; a further click waits for nothing.
+    // The boxes and the overlay let events through: a further click is ignored until the action ends.
     if (!photoshop_running.expired())
         return nullptr;
     auto action = std::make_shared<photoshop_action>(this);
