@@ -3,9 +3,11 @@
 #include "ks/image/image_load.h"
 
 #include "ks/foundation/exception.h"
+#include "ks/image/bitmap_memory.h"
 #include "ks/image/camera_raw.h"
 #include "ks/image/display_profile.h"
 #include "ks/image/exiftool_worker.h"
+#include "ks/image/image_threaded_process.h"
 #include "ks/image/image_unified.h"
 
 #include <FreeImage.h>
@@ -272,27 +274,30 @@ FIBITMAP* flip_and_convert(FIBITMAP* source)
 {
     const int w = int(FreeImage_GetWidth(source)), h = int(FreeImage_GetHeight(source));
     const bool wide = FreeImage_GetImageType(source) == FIT_RGB16;
-    FIBITMAP* result = wide ? FreeImage_AllocateT(FIT_RGBA16, w, h)
-                            : FreeImage_Allocate(w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    FIBITMAP* result = wide ? allocate_bitmap(FIT_RGBA16, w, h, 64)
+                            : allocate_bitmap(FIT_BITMAP, w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     if (!result)
         return nullptr;
-    for (int y = 0; y < h; ++y) {
-        const BYTE* in = FreeImage_GetScanLine(source, h - 1 - y);
-        BYTE* out = FreeImage_GetScanLine(result, y);
-        if (wide) {
-            const auto* rgb = reinterpret_cast<const FIRGB16*>(in);
-            auto* rgba = reinterpret_cast<FIRGBA16*>(out);
-            for (int x = 0; x < w; ++x)
-                rgba[x] = FIRGBA16{rgb[x].red, rgb[x].green, rgb[x].blue, 65535};
-        } else {
-            for (int x = 0; x < w; ++x, in += 3, out += 4) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = 255;
+    // Bands of target rows; each reads its mirrored source rows.
+    image_threaded_process<0>(QRect(0, 0, w, h), [source, result, wide, w, h](const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const BYTE* in = FreeImage_GetScanLine(source, h - 1 - y);
+            BYTE* out = FreeImage_GetScanLine(result, y);
+            if (wide) {
+                const auto* rgb = reinterpret_cast<const FIRGB16*>(in);
+                auto* rgba = reinterpret_cast<FIRGBA16*>(out);
+                for (int x = 0; x < w; ++x)
+                    rgba[x] = FIRGBA16{rgb[x].red, rgb[x].green, rgb[x].blue, 65535};
+            } else {
+                for (int x = 0; x < w; ++x, in += 3, out += 4) {
+                    out[0] = in[0];
+                    out[1] = in[1];
+                    out[2] = in[2];
+                    out[3] = 255;
+                }
             }
         }
-    }
+    }, false);
     FreeImage_CloneMetadata(result, source);
     return result;
 }
@@ -420,7 +425,7 @@ bool decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag
     }
     bool flipped = false;
     if (!converts_while_flipping(bitmap)) {
-        FreeImage_FlipVertical(bitmap);
+        flip_bitmap_rows(bitmap);
         flipped = true;
     }
     image.bitmap = bitmap;
@@ -489,11 +494,11 @@ bool decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag
 
     FIBITMAP* converted = flipped ? nullptr : flip_and_convert(bitmap);
     if (!flipped && !converted)
-        FreeImage_FlipVertical(bitmap); // no memory for the fused copy: the plain way
+        flip_bitmap_rows(bitmap); // no memory for the fused copy: the plain way
     if (!converted)
         converted = to_working_format(bitmap);
     if (converted) {
-        FreeImage_Unload(bitmap);
+        unload_bitmap(bitmap);
         bitmap = converted;
         image.bitmap = bitmap;
     }
@@ -548,17 +553,10 @@ bool decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag
     return oriented;
 }
 
-QByteArray read_whole_file(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 bool decode_file(image_freeimage& image, const QString& path, const exif_tag_map& tags)
 {
-    return decode_into(image, read_whole_file(path), tags, load_source{path, false});
+    const file_contents contents(path);
+    return decode_into(image, contents.bytes(), tags, load_source{path, false});
 }
 
 template <class Impl>
