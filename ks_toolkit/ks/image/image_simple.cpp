@@ -184,7 +184,7 @@ image_simple<N, T>& image_simple<N, T>::operator=(image_simple&& other) noexcept
 template <int N, class T>
 image_simple<N, T>::~image_simple()
 {
-    std::free(allocation_);
+    release();
 }
 
 template <int N, class T>

@@ -89,6 +89,26 @@ TEST(bitmap_memory, bitmaps_are_shaped_as_freeimage_makes_them)
     ks::unload_bitmap(nullptr);
 }
 
+// Plain images of every size live through copies, moves and their end; big ones on pages of
+// their own, each with its own pixels.
+TEST(bitmap_memory, big_plain_images_own_their_pixels)
+{
+    using grey = ks::image_simple<1, unsigned char>;
+    for (int width : {7, 3001}) {
+        grey image(width, 2000, (unsigned char)5);
+        grey copy(image);
+        copy.data_row(1999)[width - 1] = 9;
+        EXPECT_EQ(image.data_row(1999)[width - 1], 5) << width;
+        grey moved(std::move(copy));
+        EXPECT_EQ(moved.data_row(1999)[width - 1], 9) << width;
+        grey assigned;
+        assigned = std::move(moved);
+        assigned = image;
+        EXPECT_EQ(assigned.data_row(1999)[width - 1], 5) << width;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(assigned.data()) % 16, 0u) << width;
+    }
+}
+
 // The banded reduction to 32 bits and the banded flip against FreeImage's own on the same
 // bitmaps, big enough to be cut into bands and to use memory of their own.
 TEST(bitmap_memory, banded_conversion_and_flip_match_freeimage)
