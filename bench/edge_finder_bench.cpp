@@ -14,8 +14,8 @@
 #include <vector>
 
 // The edge finder on a 24 MP scan (6000 x 4000, 32-bit) as the automatic alignment runs it,
-// and the stain remover on its edge image; milliseconds from scope-timer laps, and the ratio
-// to a memcpy of the image's bytes.
+// cold and warm, and the stain remover on its edge image; milliseconds, and the ratio to a
+// memcpy of the image's bytes.
 namespace {
 
 constexpr int width = 6000;

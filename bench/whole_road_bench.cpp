@@ -173,9 +173,12 @@ double median(std::vector<double> values)
 void whole_road_24mp(benchmark::State& state)
 {
     negative_file();
-    // ExifTool's worker is started once per program; the road finds it running.
-    ks::exif_tag_map warm = ks::exiftool::read_tags(negative_file(), false, false);
-    benchmark::DoNotOptimize(warm);
+    // ExifTool's worker is started once per program; the road finds it running. Its reading of
+    // the tags is part of the load; how long it takes is shown apart.
+    const double tag_read = bench_support::median_seconds([] {
+        ks::exif_tag_map tags = ks::exiftool::read_tags(negative_file(), false, false);
+        benchmark::DoNotOptimize(tags);
+    }, 3);
     const reference_times reference = plain_freeimage();
 
     const double before_mb = resident_mb();
@@ -202,6 +205,7 @@ void whole_road_24mp(benchmark::State& state)
     report("save", field(&road_times::save), reference.save);
     report("all", field(&road_times::total) - field(&road_times::tags), plain);
     state.counters["exiftool_tags_ms"] = field(&road_times::tags) * 1e3;
+    state.counters["exiftool_read_in_load_ms"] = tag_read * 1e3;
     state.counters["plain_load_ms"] = reference.load * 1e3;
     state.counters["plain_save_ms"] = reference.save * 1e3;
     state.counters["first_all_ms"] = runs.empty() ? 0 : (runs.front().total - runs.front().tags) * 1e3;

@@ -178,6 +178,14 @@ TEST(bitmap_memory, loading_big_files_matches_freeimage)
         FIBITMAP* theirs32 = FreeImage_ConvertTo32Bits(theirs);
         loaded.impl.convert_to_32_bits();
         expect_same_bitmap(loaded.impl.bitmap, theirs32, s.name + std::string(", 32 bits"));
+
+        // Written by the save (pixels on pages of their own) and read back by FreeImage.
+        const QString saved = folder + "/saved" + QString::number(s.bpp) + ".tif";
+        ASSERT_TRUE(loaded.save(saved, QString(), -1, ks::save_libraries::FreeImage, false, false, true)) << s.name;
+        FIBITMAP* reread = FreeImage_Load(FIF_TIFF, saved.toUtf8().constData(), 0);
+        FreeImage_FlipVertical(reread);
+        expect_same_bitmap(reread, theirs32, s.name + std::string(", saved"));
+        FreeImage_Unload(reread);
         FreeImage_Unload(theirs32);
         FreeImage_Unload(theirs);
         FreeImage_Unload(decoded);
