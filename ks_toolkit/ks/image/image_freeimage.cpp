@@ -484,9 +484,11 @@ image_unified<image_crossbreed> image_freeimage::to_crossbreed() const
             throw ks::exception("ERROR: FreeImage could not convert the image to 32 bits for display.");
         source = &converted;
     }
-    result.impl.detach_pixels();
-    for (int y = 0; y < h; ++y)
-        std::memcpy(result.impl.data_row(y), source->data_row(y), size_t(w) * 4);
+    // In bands: the fresh pixels are first touched by the thread that copies them.
+    image_threaded_process<image_crossbreed, 0>(result, QRect(0, 0, w, h), [source, w](image_unified<image_crossbreed>& out, const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            std::memcpy(out.impl.data_row(y), source->data_row(y), size_t(w) * 4);
+    }, false);
     return result;
 }
 
