@@ -76,33 +76,35 @@ double seconds_since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Plain FreeImage on the same work: decode of the file, and the 8-bit TIFF write.
+// Plain FreeImage on the same work: decode of the negative, and the write of the developed
+// picture (read back from the road's own file, so the encoder sees the same pixels) as an
+// 8-bit TIFF with the save's flags.
 struct reference_times {
     double load = 0;
     double save = 0;
 };
 
-reference_times plain_freeimage()
+double plain_load()
 {
-    reference_times times;
     const QByteArray file = negative_file().toUtf8();
-    const QByteArray target = (folder() + "/plain.tif").toUtf8();
-    times.load = bench_support::median_seconds([&] {
+    return bench_support::median_seconds([&] {
         FIBITMAP* bitmap = FreeImage_Load(FIF_TIFF, file.constData(), 0);
         benchmark::DoNotOptimize(bitmap);
         FreeImage_Unload(bitmap);
     }, 3);
-    FIBITMAP* bitmap = FreeImage_Allocate(width, height, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(FreeImage_GetScanLine(bitmap, y));
-        for (int x = 0; x < width; ++x)
-            row[x] = 0xFF000000u | uint32_t(x * 255 / width) << 16 | uint32_t(y * 255 / height) << 8 | uint32_t((x + y) & 0xFF);
-    }
-    times.save = bench_support::median_seconds([&] {
+}
+
+double plain_save(const QString& developed)
+{
+    const QByteArray target = (folder() + "/plain.tif").toUtf8();
+    FIBITMAP* bitmap = FreeImage_Load(FIF_TIFF, developed.toUtf8().constData(), 0);
+    if (!bitmap)
+        return 0;
+    const double seconds = bench_support::median_seconds([&] {
         FreeImage_Save(FIF_TIFF, bitmap, target.constData(), ks::freeimage_save_flags(FIF_TIFF, -1));
     }, 3);
     FreeImage_Unload(bitmap);
-    return times;
+    return seconds;
 }
 
 // Sets the process's peak resident memory back to what it holds now (Linux 4.0 and later).
@@ -179,14 +181,17 @@ void whole_road_24mp(benchmark::State& state)
         ks::exif_tag_map tags = ks::exiftool::read_tags(negative_file(), false, false);
         benchmark::DoNotOptimize(tags);
     }, 3);
-    const reference_times reference = plain_freeimage();
+    reference_times reference;
+    reference.load = plain_load();
 
     const double before_mb = resident_mb();
     reset_peak_memory();
     std::vector<road_times> runs;
+    const QString developed = folder() + "/developed.tif";
     for (auto _ : state)
-        runs.push_back(one_road(folder() + "/developed.tif"));
+        runs.push_back(one_road(developed));
     const double peak_mb = peak_resident_mb();
+    reference.save = plain_save(developed);
 
     auto field = [&](double road_times::*member) {
         std::vector<double> values;
