@@ -174,15 +174,15 @@ Tastenkürzel: Q</translation>
     <name>development_pipeline</name>
     <message>
         <source>There is no image to save.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt kein Bild zum Speichern.</translation>
     </message>
     <message>
         <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Es ist nicht genug Speicher vorhanden, um das Bild in voller Auflösung zu entwickeln (%1 x %2).</translation>
     </message>
     <message>
         <source>The image could not be written to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Bild konnte nicht nach %1 geschrieben werden.</translation>
     </message>
 </context>
 <context>

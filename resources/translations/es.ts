@@ -174,15 +174,15 @@ Atajo: Q</translation>
     <name>development_pipeline</name>
     <message>
         <source>There is no image to save.</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay ninguna imagen que guardar.</translation>
     </message>
     <message>
         <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
-        <translation type="unfinished"></translation>
+        <translation>No hay memoria suficiente para revelar la imagen a resolución completa (%1 x %2).</translation>
     </message>
     <message>
         <source>The image could not be written to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo escribir la imagen en %1.</translation>
     </message>
 </context>
 <context>

@@ -170,8 +170,8 @@ void blur_box_through(const image_unified<Impl>& source, image_unified<Impl>& ta
     const byte_plane from = filter_frame::plane_of(source);
     const byte_plane between = filter_frame::plane_of(scratch);
     const byte_plane to = filter_frame::plane_of(target);
-    filter_frame::run_rows(scratch, from, between, r, row_pass);
-    filter_frame::run_columns(scratch, between, to, r, column_pass);
+    filter_frame::run_rows(scratch, from, between, r, row_pass, row_group);
+    filter_frame::run_columns(scratch, between, to, r, column_pass, column_group);
 }
 
 template void blur_box_through(const image_unified<image_simple<1, unsigned char>>&, image_unified<image_simple<1, unsigned char>>&,
