@@ -182,6 +182,11 @@ void thread_pool<void>::worker_loop(thread& worker)
         std::unique_lock<std::mutex> lock(mutex);
         if (first_offer) {
             shared_work& work = *first_offer;
+            if (work.next.load(std::memory_order_relaxed) >= work.parts) {
+                // Every part is taken: joining would only make the caller wait for this worker.
+                withdraw(work);
+                continue;
+            }
             ++work.inside;
             if (--work.wanted == 0)
                 withdraw(work);
