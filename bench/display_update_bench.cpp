@@ -1,4 +1,5 @@
 #include "bench_support.h"
+#include "process_cpu.h"
 
 #include "development/development_pipeline.h"
 #include "development/working_image_pass.h"
@@ -39,7 +40,9 @@ void display_update_1600x1000_of_24mp(benchmark::State& state)
     const double floor = bench_support::memcpy_seconds(size_t(3200) * 2000 * 4);
     {
         quiet_output quiet;
-        bench_support::run_with_ratio(state, [&] { pipeline.update_image(loaded, view, display); }, "x_memcpy", floor);
+        bench_support::report_process_cpu(state, [&] {
+            bench_support::run_with_ratio(state, [&] { pipeline.update_image(loaded, view, display); }, "x_memcpy", floor);
+        });
     }
     state.counters["memcpy_floor_ms"] = floor * 1e3;
 }
@@ -96,7 +99,9 @@ void working_image_rebuild_24mp(benchmark::State& state)
     }, 3);
     {
         quiet_output quiet;
-        bench_support::run_with_ratio(state, [&] { rotate_crop_reduce(loaded, angle, whole, target); }, "x_memcpy", floor);
+        bench_support::report_process_cpu(state, [&] {
+            bench_support::run_with_ratio(state, [&] { rotate_crop_reduce(loaded, angle, whole, target); }, "x_memcpy", floor);
+        });
     }
     state.counters["x_old_chain"] = state.counters["ms"] / 1e3 / old_seconds;
     state.counters["old_chain_ms"] = old_seconds * 1e3;

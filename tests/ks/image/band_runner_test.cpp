@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -14,28 +15,45 @@
 #include <vector>
 
 // Counts every allocation made through operator new in this test program, so a test can
-// tell whether a band runner call allocates.
+// tell whether a band runner call allocates. Every form is replaced, so each block is
+// allocated and freed by the same pair (the sanitizers check that).
 namespace {
 std::atomic<long> allocations { 0 };
-}
 
-void* operator new(std::size_t size)
+void* counted(std::size_t size, std::size_t alignment, bool throwing)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t))
+        p = std::malloc(size ? size : 1);
+    else if (posix_memalign(&p, alignment, size ? size : 1) != 0)
+        p = nullptr;
+    if (!p && throwing)
+        throw std::bad_alloc();
+    return p;
 }
+} // namespace
 
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void* operator new(std::size_t n) { return counted(n, 0, true); }
+void* operator new[](std::size_t n) { return counted(n, 0, true); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n, 0, false); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n, 0, false); }
+void* operator new(std::size_t n, std::align_val_t a) { return counted(n, std::size_t(a), true); }
+void* operator new[](std::size_t n, std::align_val_t a) { return counted(n, std::size_t(a), true); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted(n, std::size_t(a), false); }
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted(n, std::size_t(a), false); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -248,8 +266,9 @@ TEST(band_runner, one_band_runs_on_the_caller_and_no_call_allocates)
         }
         EXPECT_EQ(allocations.load() - before, 0) << cores << " cores";
         EXPECT_EQ(bands.load(), 50 * 2 * cores);
-        if (cores == 1)
+        if (cores == 1) {
             EXPECT_EQ(elsewhere.load(), 0);
+        }
     }
 }
 
