@@ -152,11 +152,19 @@ void bilinear_four_span(const kernel_arguments& a, int y, int x_begin, int x_end
             _mm256_store_si256(reinterpret_cast<__m256i*>(xs), x0);
             _mm256_store_si256(reinterpret_cast<__m256i*>(ys), y0);
             __m128i top[8], bottom[8];
+            // Unrolled, the pairs stay in registers instead of a round trip through the stack.
+#pragma GCC unroll 8
             for (int k = 0; k < 8; ++k) {
                 const uint8_t* p = source + int64_t(ys[k]) * stride + int64_t(xs[k]) * pixel_bytes;
                 top[k] = load_pair<Wide>(p);
                 bottom[k] = load_pair<Wide>(p + stride);
             }
+            // The next result rows read the source a few rows further down, near these columns;
+            // the hardware does not foresee that diagonal walk, so ask for those lines now.
+            // A prefetch never faults; the address is formed as an integer as it may lie past the source.
+            const uintptr_t ahead = reinterpret_cast<uintptr_t>(source) + uintptr_t(3 * stride);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + uintptr_t(int64_t(ys[0]) * stride + int64_t(xs[0]) * pixel_bytes)), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + uintptr_t(int64_t(ys[7]) * stride + int64_t(xs[7] + 1) * pixel_bytes)), _MM_HINT_T0);
             split_pairs(top[0], top[1], top[2], top[3], top[4], top[5], top[6], top[7], n00, n10);
             split_pairs(bottom[0], bottom[1], bottom[2], bottom[3], bottom[4], bottom[5], bottom[6], bottom[7], n01, n11);
         } else {
