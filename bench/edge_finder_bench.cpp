@@ -12,8 +12,8 @@
 #include <random>
 
 // The edge finder on a 24 MP scan (6000 x 4000, 32-bit) as the automatic alignment runs it,
-// and the stain remover on its edge image; milliseconds from scope-timer laps, and the ratio
-// to a memcpy of the image's bytes.
+// the stain remover on its edge image and the angle estimate on the cleaned edge image;
+// milliseconds from scope-timer laps, and the ratio to a memcpy of the image's bytes.
 namespace {
 
 constexpr int width = 6000;
@@ -129,5 +129,29 @@ void stain_remover_24mp(benchmark::State& state)
     report(state, timer, reference);
 }
 BENCHMARK(stain_remover_24mp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The angle step alone: correct_rotation on the edge image as the edge finder measures it,
+// after stain removal. It reads one row in 15 from both ends only.
+void straightening_angle_24mp(benchmark::State& state)
+{
+    static const fi_image edges = [] {
+        fi_image cleaned(edge_image());
+        ks::edge_finder::apply_stain_remover(cleaned, 50 * ks::edge_finder::small_blur_radius(width, height), true, false, QString());
+        return cleaned;
+    }();
+    const double reference = memcpy_reference();
+    const QRect whole(QPoint(0, 0), QPoint(-1, -1));
+    float angle = 0;
+    ks::scope_timer timer("straightening angle bench", false);
+    for (auto _ : state) {
+        timer.lap("start");
+        angle = edges.correct_rotation(whole);
+        benchmark::DoNotOptimize(angle);
+        timer.lap("correct_rotation", image_bytes);
+    }
+    state.counters["angle"] = angle;
+    report(state, timer, reference);
+}
+BENCHMARK(straightening_angle_24mp)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 } // namespace

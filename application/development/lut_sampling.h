@@ -10,4 +10,8 @@ namespace ks {
 // the pipeline's source mapping set to the lattice.
 lut_rgba_variable calc_lut(development_pipeline& pipeline);
 
+// The table resampled trilinearly to `edge` points per axis, in single precision; the corners
+// are the source's corners. The title stays empty.
+lut_rgba_variable resample_lut(const lut_rgba_variable& source, int edge);
+
 } // namespace ks

@@ -14,6 +14,13 @@ namespace {
 
 using filter_frame::pass_function;
 
+// The kernels round their vector blocks (16 or 32 columns, 8-row groups) unlike the lines
+// after them. Bands of whole 32-column and 8-row groups keep those blocks where they are for
+// any number of bands, so the blur, and the auto-align angle measured through it, do not
+// change with the core count.
+constexpr int row_group = 8;
+constexpr int column_group = 32;
+
 const char* const unsupported_size = "ERROR: box blur currently only available for a bpp of 1 or 4.";
 
 void check_radius(int r)
@@ -42,7 +49,7 @@ void run_kernel(image_unified<Impl>& img, int r, bool rows, bool columns, int by
     byte_plane scratch = filter_frame::plane_of(temp);
     if (rows) {
         scope_timer pass_timer("rows", false);
-        filter_frame::run_rows(temp, image, scratch, r, row_pass);
+        filter_frame::run_rows(temp, image, scratch, r, row_pass, row_group);
     } else if (swaps) {
         std::swap(img.impl, temp.impl);
         std::swap(image, scratch);
@@ -52,7 +59,7 @@ void run_kernel(image_unified<Impl>& img, int r, bool rows, bool columns, int by
     timer.lap("rows");
     if (columns) {
         scope_timer pass_timer("columns", false);
-        filter_frame::run_columns(temp, scratch, image, r, column_pass);
+        filter_frame::run_columns(temp, scratch, image, r, column_pass, column_group);
     } else if (swaps) {
         std::swap(img.impl, temp.impl);
     } else {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -91,24 +92,36 @@ inline void copy_rows(const byte_plane& from, const byte_plane& to, int bytes_pe
         std::memcpy(plane_row(to, y), plane_row(from, y), row_bytes);
 }
 
-// Row pass over every row of `in` into `out`, in bands of whole rows.
+// Row pass over every row of `in` into `out`, in bands of whole rows. With a group above 1
+// the band runner cuts whole groups of that many rows, counted from row 0 (the last group may
+// be short), so a kernel whose vector blocks start at its band's first row meets the same
+// blocks for any number of bands.
 template <class Impl>
-void run_rows(image_unified<Impl>& temp, const byte_plane& in, const byte_plane& out, int r, pass_function pass)
+void run_rows(image_unified<Impl>& temp, const byte_plane& in, const byte_plane& out, int r, pass_function pass, int group = 1)
 {
     if (in.width <= 0 || in.height <= 0)
         return;
-    image_threaded_process<Impl, 0>(temp, QRect(0, 0, in.width, in.height),
-        [&](image_unified<Impl>&, const QRect& band) { pass(in, out, band.top(), band.bottom(), r); }, false);
+    const int groups = in.height / group + (in.height % group != 0);
+    image_threaded_process<Impl, 0>(temp, QRect(0, 0, in.width, groups),
+        [&](image_unified<Impl>&, const QRect& band) {
+            pass(in, out, band.top() * group, std::min(in.height - 1, band.bottom() * group + group - 1), r);
+        },
+        false);
 }
 
-// Column pass over every column of `in` into `out`, in bands of whole columns.
+// Column pass over every column of `in` into `out`, in bands of whole columns (of whole groups
+// of columns, as for the rows).
 template <class Impl>
-void run_columns(image_unified<Impl>& temp, const byte_plane& in, const byte_plane& out, int r, pass_function pass)
+void run_columns(image_unified<Impl>& temp, const byte_plane& in, const byte_plane& out, int r, pass_function pass, int group = 1)
 {
     if (in.width <= 0 || in.height <= 0)
         return;
-    image_threaded_process<Impl, 0>(temp, QRect(0, 0, in.width, in.height),
-        [&](image_unified<Impl>&, const QRect& band) { pass(in, out, band.left(), band.right(), r); }, true);
+    const int groups = in.width / group + (in.width % group != 0);
+    image_threaded_process<Impl, 0>(temp, QRect(0, 0, groups, in.height),
+        [&](image_unified<Impl>&, const QRect& band) {
+            pass(in, out, band.left() * group, std::min(in.width - 1, band.right() * group + group - 1), r);
+        },
+        true);
 }
 
 // The frame of the transparent-neighbourhood blur and the shrinking: one temporary, the row

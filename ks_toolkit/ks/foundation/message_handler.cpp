@@ -62,9 +62,12 @@ void handle_message(QtMsgType type, const QMessageLogContext& context, const QSt
         log_message_hook(prefix + text.toStdString() + '\n');
 
     {
+        // One write per line, so the application log's capture never takes another thread's
+        // text into the middle of it.
+        const std::string whole = prefix + line + '\n';
         std::lock_guard<std::mutex> guard(output_mutex());
         std::ostream& stream = (type == QtCriticalMsg || type == QtFatalMsg) ? std::cerr : std::cout;
-        stream << prefix << line << std::endl;
+        stream.write(whole.data(), std::streamsize(whole.size()));
         stream.flush();
     }
 

@@ -74,9 +74,7 @@ fi_image scanned_frame(int w, int h, double lean_degrees, unsigned seed, int noi
 
 TEST(find_edges, angle_of_scanned_frames)
 {
-    // The angle estimate compares whole-pixel midpoints of rows 15 apart and averages the middle
-    // half of the sorted slopes, so a lean well below atan(1 / 15) can read as 0; what it must
-    // never do is turn the wrong way or be off by more than that quantum.
+    // auto_align_test.cpp holds the full table of tilts and film layouts.
     const double leans[] = {-4.0, -3.0, -2.0, -1.0, -0.5, 0.0, 0.5, 1.0, 2.0, 3.0, 4.0};
     std::string report;
     unsigned seed = 11;
@@ -89,11 +87,7 @@ TEST(find_edges, angle_of_scanned_frames)
         char line[64];
         std::snprintf(line, sizeof(line), " %+.1f:%+.3f", lean, error);
         report += line;
-        if (lean == 0.0)
-            EXPECT_EQ(angle, 0.0f);
-        else
-            EXPECT_TRUE(angle == 0.0f || (angle > 0) == (lean > 0)) << "lean " << lean << ", angle " << angle;
-        EXPECT_LT(std::abs(error), 1.05) << "lean " << lean;
+        EXPECT_LE(std::abs(error), 0.15) << "lean " << lean << ", angle " << angle;
     }
     std::printf("angle errors (lean:error, degrees):%s\n", report.c_str());
 }
@@ -131,7 +125,7 @@ TYPED_TEST(find_edges_types, every_image_type_finds_the_lean_and_a_uniform_image
     if (bytes_of<Impl> == 4)
         EXPECT_EQ(angle, reference);
     else
-        EXPECT_NEAR(angle, 3.0, 1.05);
+        EXPECT_NEAR(angle, 3.0, 0.15);
 
     auto uniform = black_image<Impl>(300, 200);
     for (int y = 0; y < 200; ++y)

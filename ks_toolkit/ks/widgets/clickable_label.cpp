@@ -1,0 +1,48 @@
+#include "ks/widgets/clickable_label.h"
+
+#include <QMouseEvent>
+
+namespace ks {
+
+clickable_label::clickable_label(const QString& text, bool clickable, QWidget* parent)
+    : QLabel(text, parent)
+    , clickable(clickable)
+{
+    if (clickable) {
+        setAttribute(Qt::WA_MouseTracking);
+        setCursor(Qt::PointingHandCursor);
+    }
+    apply_style(false);
+}
+
+void clickable_label::apply_style(bool underline)
+{
+    setStyleSheet(QString("QLabel { text-decoration: %1; }QToolTip { border:1px solid rgb(99,99,99);"
+                          "background-image:none;background-color:rgb(47,47,47); }")
+                      .arg(underline ? "underline" : "none"));
+}
+
+void clickable_label::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+void clickable_label::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+}
+
+void clickable_label::enterEvent(QEvent*)
+{
+    if (clickable)
+        apply_style(true);
+}
+
+void clickable_label::leaveEvent(QEvent*)
+{
+    if (clickable)
+        apply_style(false);
+}
+
+} // namespace ks
