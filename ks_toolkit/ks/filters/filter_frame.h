@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -47,9 +48,8 @@ byte_plane plane_of(const image_unified<Impl>& img)
 // and FreeImage-backed images). Throws std::bad_alloc when its pixels cannot be had, so the
 // caller stops before any pixel of the image is written.
 template <class Impl>
-image_unified<Impl> make_temporary(int width, int height)
+void make_temporary_in(image_unified<Impl>& temp, int width, int height)
 {
-    image_unified<Impl> temp;
     if constexpr (std::is_same<Impl, image_crossbreed>::value) {
         // Built directly: a failure must reach the caller as an exception, not as a message box.
         QImage q(width, height, QImage::Format_ARGB32);
@@ -57,12 +57,19 @@ image_unified<Impl> make_temporary(int width, int height)
             throw std::bad_alloc();
         static_cast<QImage&>(temp.impl) = q;
     } else if constexpr (std::is_same<Impl, image_freeimage>::value) {
-        temp = image_unified<Impl>(width, height, false);
+        temp.impl = image_freeimage(width, height, false);
         if (width > 0 && height > 0 && temp.impl.bitmap == nullptr)
             throw std::bad_alloc();
     } else {
-        temp = image_unified<Impl>(width, height);
+        temp.impl = Impl(width, height);
     }
+}
+
+template <class Impl>
+image_unified<Impl> make_temporary(int width, int height)
+{
+    image_unified<Impl> temp;
+    make_temporary_in(temp, width, height);
     return temp;
 }
 
@@ -91,24 +98,36 @@ inline void copy_rows(const byte_plane& from, const byte_plane& to, int bytes_pe
         std::memcpy(plane_row(to, y), plane_row(from, y), row_bytes);
 }
 
-// Row pass over every row of `in` into `out`, in bands of whole rows.
+// Row pass over every row of `in` into `out`, in bands of whole rows. With a group above 1
+// the band runner cuts whole groups of that many rows, counted from row 0 (the last group may
+// be short), so a kernel whose vector blocks start at its band's first row meets the same
+// blocks for any number of bands.
 template <class Impl>
-void run_rows(image_unified<Impl>& temp, const byte_plane& in, const byte_plane& out, int r, pass_function pass)
+void run_rows(image_unified<Impl>& temp, const byte_plane& in, const byte_plane& out, int r, pass_function pass, int group = 1)
 {
     if (in.width <= 0 || in.height <= 0)
         return;
-    image_threaded_process<Impl, 0>(temp, QRect(0, 0, in.width, in.height),
-        [&](image_unified<Impl>&, const QRect& band) { pass(in, out, band.top(), band.bottom(), r); }, false);
+    const int groups = in.height / group + (in.height % group != 0);
+    image_threaded_process<Impl, 0>(temp, QRect(0, 0, in.width, groups),
+        [&](image_unified<Impl>&, const QRect& band) {
+            pass(in, out, band.top() * group, std::min(in.height - 1, band.bottom() * group + group - 1), r);
+        },
+        false);
 }
 
-// Column pass over every column of `in` into `out`, in bands of whole columns.
+// Column pass over every column of `in` into `out`, in bands of whole columns (of whole groups
+// of columns, as for the rows).
 template <class Impl>
-void run_columns(image_unified<Impl>& temp, const byte_plane& in, const byte_plane& out, int r, pass_function pass)
+void run_columns(image_unified<Impl>& temp, const byte_plane& in, const byte_plane& out, int r, pass_function pass, int group = 1)
 {
     if (in.width <= 0 || in.height <= 0)
         return;
-    image_threaded_process<Impl, 0>(temp, QRect(0, 0, in.width, in.height),
-        [&](image_unified<Impl>&, const QRect& band) { pass(in, out, band.left(), band.right(), r); }, true);
+    const int groups = in.width / group + (in.width % group != 0);
+    image_threaded_process<Impl, 0>(temp, QRect(0, 0, groups, in.height),
+        [&](image_unified<Impl>&, const QRect& band) {
+            pass(in, out, band.left() * group, std::min(in.width - 1, band.right() * group + group - 1), r);
+        },
+        true);
 }
 
 // The frame of the transparent-neighbourhood blur and the shrinking: one temporary, the row

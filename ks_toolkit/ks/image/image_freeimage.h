@@ -49,10 +49,11 @@ public:
     ~image_freeimage();
 
     // Loading and saving (defined with loading and saving).
-    void load(QString path, const exif_tag_map& tags);
-    void loadFromData(const QByteArray& bytes, const exif_tag_map& tags);
-    bool save(const QString& path, int quality, save_libraries library, const QString& format) const;
-    bool save(const QString& path, const QString& format, int quality, save_libraries library, int, int) const;
+    // A failed load keeps the image as it was; `error` receives the reason (empty on success).
+    void load(QString path, const exif_tag_map& tags, QString* error = nullptr);
+    void loadFromData(const QByteArray& bytes, const exif_tag_map& tags, QString* error = nullptr);
+    bool save(const QString& path, int quality, save_libraries library, const QString& format, QString* error = nullptr) const;
+    bool save(const QString& path, const QString& format, int quality, save_libraries library, int, int, QString* error = nullptr) const;
 
     int width() const;
     int height() const;
@@ -119,6 +120,11 @@ void* load_adobe_rgb_profile();
 unsigned cmsAdjustEndianess32(unsigned value);
 double cms15Fixed16toDouble(int value);
 int cmsDoubleTo15Fixed16(double value);
+
+// A 32-bit bitmap of a 48- or 64-bit RGB(A) bitmap with the pixels and metadata that
+// FreeImage_ConvertTo32Bits gives, made in parallel bands; null for other types or without
+// memory. The source stays the caller's; release the result with unload_bitmap.
+FIBITMAP* words_to_32_bits(FIBITMAP* source);
 
 // FreeImage's standard bitmap of a non-standard type (signed or complex ones among them),
 // or null when FreeImage has no conversion for it. The source stays the caller's.

@@ -31,9 +31,15 @@ const pixel_argb icon_colour = pixel_argb(0xFF818885u);
 // Decodes the file into `into`; on failure `reason` completes "<file> ...".
 bool decode_image_file(image_unified<image_freeimage>& into, const QString& path, QString* reason)
 {
-    if (into.load(path, false, false, true))
+    QString why;
+    if (into.load(path, false, false, true, &why))
         return true;
-    *reason = widget_image_area::tr("cannot be read");
+    // The loader's reason is a sentence that begins with the file's name where the language
+    // puts it there; the rest completes "<file> ...".
+    const QString name = QFileInfo(path).fileName();
+    if (why.startsWith(name + ' '))
+        why = why.mid(name.size() + 1);
+    *reason = why.isEmpty() ? widget_image_area::tr("cannot be read") : why;
     return false;
 }
 
@@ -121,13 +127,18 @@ widget_image_area::widget_image_area(QWidget* parent, bool use_placeholder, bool
         view_widget->add_button(button_eye, ks::view_widget::Right);
     }
 
-    connect(button_paste, &QPushButton::clicked, this, [this] { paste_from_clipboard(); });
-    connect(button_previous, &QPushButton::clicked, this, [this] { load_previous(); });
-    connect(button_next, &QPushButton::clicked, this, [this] { load_next(); });
-    connect(button_load, &QPushButton::clicked, this, [this] { load_image(); });
+    // The owner's hooks run inside these loads: nothing they throw may reach the event loop.
+    const auto guarded_slot = [this](void (widget_image_area::*action)()) {
+        return [this, action] { guarded_call(__PRETTY_FUNCTION__, [this, action] { (this->*action)(); }); };
+    };
+    connect(button_paste, &QPushButton::clicked, this, guarded_slot(&widget_image_area::paste_from_clipboard));
+    connect(button_previous, &QPushButton::clicked, this, guarded_slot(&widget_image_area::load_previous));
+    connect(button_next, &QPushButton::clicked, this, guarded_slot(&widget_image_area::load_next));
+    connect(button_load, &QPushButton::clicked, this, guarded_slot(static_cast<void (widget_image_area::*)()>(&widget_image_area::load_image)));
     if (button_save) {
         connect(button_save, &QPushButton::clicked, this, [this] { emit signal_image_save(); });
-        connect(button_eye, &QPushButton::toggled, this, [this](bool checked) { set_image(checked); });
+        connect(button_eye, &QPushButton::toggled, this,
+                [this](bool checked) { guarded_call(__PRETTY_FUNCTION__, [&] { set_image(checked); }); });
     }
 }
 
@@ -352,7 +363,7 @@ bool widget_image_area::event(QEvent* e)
     if (e->type() == QEvent::FileOpen) {
         const QString path = static_cast<QFileOpenEvent*>(e)->file();
         if (!QFileInfo(path).isDir())
-            load_image(path);
+            guarded_call(__PRETTY_FUNCTION__, [&] { load_image(path); });
         return true;
     }
     return QWidget::event(e);

@@ -50,6 +50,19 @@ inline std::vector<band> cut(int length, int n)
     return bands;
 }
 
+// Bands of whole groups of `group` lines: the band runner's cut of the group count, in lines.
+inline std::vector<band> cut_groups(int length, int n, int group)
+{
+    std::vector<band> bands;
+    for (band b : cut((length + group - 1) / group, n))
+        bands.push_back({b.first * group, std::min(length, (b.last + 1) * group) - 1});
+    return bands;
+}
+
+// The groups in which the box blur member cuts its bands (rows, columns).
+constexpr int box_row_group = 8;
+constexpr int box_column_group = 32;
+
 inline int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Width of the leading vector block of a column band of n columns.
@@ -111,12 +124,14 @@ inline rule box_column_rule(family f, int bpp, int x, int x1, int x2)
     return bpp == 4 ? rule::integer : rule::truncating;
 }
 
-// The whole box blur (both passes) as the kernels must compute it with `bands` bands.
-inline image box_blur(const image& src, int r, family f, int bands, bool rows = true, bool columns = true)
+// The whole box blur (both passes) as the kernels must compute it with `bands` bands of whole
+// groups of rows and columns.
+inline image box_blur(const image& src, int r, family f, int bands, bool rows = true, bool columns = true, int row_group = 1,
+                      int column_group = 1)
 {
     image temp = src;
     if (rows) {
-        for (band b : cut(src.height, bands))
+        for (band b : cut_groups(src.height, bands, row_group))
             for (int y = b.first; y <= b.last; ++y)
                 for (int c = 0; c < src.bpp; ++c) {
                     std::vector<int> line(src.width);
@@ -129,7 +144,7 @@ inline image box_blur(const image& src, int r, family f, int bands, bool rows = 
     }
     image out = temp;
     if (columns) {
-        for (band b : cut(src.width, bands))
+        for (band b : cut_groups(src.width, bands, column_group))
             for (int x = b.first; x <= b.last; ++x)
                 for (int c = 0; c < src.bpp; ++c) {
                     std::vector<int> line(src.height);

@@ -42,7 +42,10 @@ void transparent(Image& img, int r) { img.blur_transparent_adjacent(r); }
 template <class Image>
 void shrink_member(Image& img, int r) { img.shrink_from_transparent(r); }
 
-image box_model(const image& src, int r, family f, int bands) { return box_blur(src, r, f, bands); }
+image box_model(const image& src, int r, family f, int bands)
+{
+    return box_blur(src, r, f, bands, true, true, box_row_group, box_column_group);
+}
 image transparent_model(const image& src, int r, family f, int bands)
 {
     return src.bpp == 4 ? transparent_blur_bpp4(src, r, f, bands) : transparent_blur_bpp1(src, r);
@@ -153,6 +156,28 @@ TEST(box_blur, uniform_255_at_radius_20_through_the_member)
         EXPECT_EQ(int(got.at(x, 4, 0)), x < 32 ? 254 : 253) << x;
 }
 
+TEST(box_blur, same_result_for_any_number_of_bands)
+{
+    // Sizes that are no multiple of the vector blocks, so that a band cut anywhere would move
+    // where the blocks end and the tail rule begins.
+    for (auto [w, h, bpp] : {std::tuple{261, 70, 4}, std::tuple{301, 93, 1}}) {
+        image src = random_image(w, h, bpp, unsigned(w + h));
+        for (family f : {family::sse2, family::avx2}) {
+            if (f == family::avx2 && !has_avx2())
+                continue;
+            kernels family_choice(f);
+            std::vector<uint8_t> first;
+            for (int cores : {1, 3, 8}) {
+                core_count band_count(cores);
+                image got = bpp == 4 ? through<simple4>(box<simple4>)(src, 4) : through<simple1>(box<simple1>)(src, 4);
+                if (first.empty())
+                    first = got.bytes;
+                EXPECT_EQ(got.bytes, first) << w << " x " << h << ", " << bpp << " bytes, " << name(f) << ", " << cores << " cores";
+            }
+        }
+    }
+}
+
 TEST(box_blur, one_direction_and_shared_pixels)
 {
     image src = random_image(50, 20, 4, 12);
@@ -162,7 +187,7 @@ TEST(box_blur, one_direction_and_shared_pixels)
         kernels family_choice(f);
         core_count band_count(3);
         for (auto [rows, columns] : {std::pair{true, false}, std::pair{false, true}, std::pair{true, true}}) {
-            image want = box_blur(src, 3, f, 3, rows, columns);
+            image want = box_blur(src, 3, f, 3, rows, columns, box_row_group, box_column_group);
             simple4 plain = make<simple4>(src);
             plain.tags[QStringLiteral("Make")] = QStringLiteral("kept");
             plain.blur_box(3, rows, columns);

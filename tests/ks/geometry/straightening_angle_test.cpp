@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <random>
 #include <vector>
 
 // The straightening-angle estimate on small plain rasters made here.
@@ -89,6 +92,186 @@ TEST(straightening_angle, brightness_and_rightmost_column)
         edge.light(20 + y / 15, y);
     EXPECT_EQ(ks::geometry::straightening_angle(edge.view, QRect(QPoint(0, 0), QPoint(24, 119))), 0.0f);
     EXPECT_NEAR(ks::geometry::straightening_angle(edge.view, QRect(QPoint(0, 0), QPoint(25, 119))), 3.8141f, 5e-4);
+}
+
+// Edge images as the edge finder makes them, drawn here: one-pixel lines of a given slope
+// (columns per row), rows of clutter and fields of dots.
+struct edge_image : canvas {
+    edge_image(int w, int h) : canvas(w, h, 1) {}
+    // A line through (x0, 0) moving `slope` columns per row, over rows from .. to (inclusive),
+    // lit only in the rows `keep` accepts.
+    template <class Keep>
+    void line(double x0, double slope, int from, int to, Keep keep)
+    {
+        for (int y = from; y <= to; ++y)
+            if (keep(y))
+                light(int(std::lround(x0 + slope * y)), y);
+    }
+    void line(double x0, double slope, int from, int to)
+    {
+        line(x0, slope, from, to, [](int) { return true; });
+    }
+    // Dots at random places, about `share` of all pixels of the rows from .. to.
+    void dots(double share, int from, int to, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        for (int y = from; y <= to; ++y)
+            for (int x = 0; x < view.width; ++x)
+                if (u(random) < share)
+                    light(x, y);
+    }
+};
+
+double degrees(double slope)
+{
+    return std::atan(slope) * 180.0 / M_PI;
+}
+
+TEST(straightening_angle, parallel_edges_outliers_and_jumping_ends)
+{
+    // Whole-pixel ends put a line of 400 rows off by about 0.01 degrees.
+    const double slope = 0.04; // 2.29 degrees
+    struct row {
+        const char* name;
+        std::function<void(edge_image&)> draw;
+    };
+    // Sampled rows are 1, 16, 31, ...: (y / 15) % k picks every k-th sampled row.
+    auto every = [](int k, int phase) { return [k, phase](int y) { return (y / 15) % k == phase; }; };
+    const row rows[] = {
+        {"frame", [&](edge_image& e) {
+             e.line(60, slope, 0, 599);
+             e.line(300, slope, 0, 599);
+         }},
+        // Clutter above and below the frame, as sprocket holes leave it, in a third of the rows.
+        {"frame_with_cluttered_rows", [&](edge_image& e) {
+             e.line(60, slope, 100, 499);
+             e.line(300, slope, 100, 499);
+             e.dots(0.01, 0, 99, 1);
+             e.dots(0.01, 500, 599, 2);
+         }},
+        // A faint outer edge seen in every other sampled row on the left and every third on the
+        // right: the row's ends jump between two parallel edges.
+        {"ends_jump_between_parallel_edges", [&](edge_image& e) {
+             e.line(20, slope, 0, 599, every(2, 0));
+             e.line(60, slope, 0, 599);
+             e.line(300, slope, 0, 599);
+             e.line(340, slope, 0, 599, every(3, 1));
+         }},
+        // Only the left border is a line; the right ends are clutter.
+        {"one_border_and_clutter", [&](edge_image& e) {
+             e.line(60, slope, 0, 599);
+             for (int y = 1; y < 600; y += 15)
+                 e.light(200 + (y * 7919) % 150, y);
+         }},
+    };
+    for (const row& r : rows) {
+        edge_image e(400, 600);
+        r.draw(e);
+        const ks::geometry::straightening_estimate found = ks::geometry::estimate_straightening(e.view, whole);
+        EXPECT_TRUE(found.accepted) << r.name;
+        EXPECT_NEAR(found.angle, degrees(slope), 0.02) << r.name << ", agreeing " << found.agreeing_share;
+        EXPECT_EQ(ks::geometry::straightening_angle(e.view, whole), found.angle) << r.name;
+    }
+}
+
+TEST(straightening_angle, an_angle_the_lines_cannot_tell_from_zero_is_zero)
+{
+    // Two upright borders whose ends stray by a pixel in a few rows: found, but no tilt.
+    edge_image upright(400, 600);
+    upright.line(60, 0.0, 0, 599, [](int y) { return (y / 15) % 7 != 3; });
+    upright.line(61, 0.0, 0, 599, [](int y) { return (y / 15) % 7 == 3; });
+    upright.line(300, 0.0, 0, 599, [](int y) { return (y / 15) % 11 != 5; });
+    upright.line(299, 0.0, 0, 599, [](int y) { return (y / 15) % 11 == 5; });
+    const ks::geometry::straightening_estimate straight = ks::geometry::estimate_straightening(upright.view, whole);
+    EXPECT_TRUE(straight.accepted);
+    EXPECT_EQ(straight.angle, 0.0f) << straight.angle_uncertainty;
+
+    // A lean of a pixel per 200 rows is told apart.
+    edge_image leaning(400, 600);
+    leaning.line(60, 0.005, 0, 599);
+    leaning.line(300, 0.005, 0, 599);
+    EXPECT_NEAR(ks::geometry::straightening_angle(leaning.view, whole), degrees(0.005), 0.02);
+}
+
+TEST(straightening_angle, no_straight_edge_gives_exactly_zero)
+{
+    struct row {
+        const char* name;
+        std::function<void(edge_image&)> draw;
+    };
+    const row rows[] = {
+        // Dense dots put both ends of nearly every row within a few pixels of the sides.
+        {"dense_dots", [](edge_image& e) { e.dots(0.3, 0, 599, 3); }},
+        {"sparse_dots", [](edge_image& e) { e.dots(0.002, 0, 599, 4); }},
+        {"circle", [](edge_image& e) {
+             for (int a = 0; a < 3600; ++a)
+                 e.light(int(std::lround(200 + 150 * std::cos(a * M_PI / 1800))), int(std::lround(300 + 150 * std::sin(a * M_PI / 1800))));
+         }},
+        // Straight but too short to pin the angle down: 5 sampled rows, the ends wander by a pixel.
+        {"short_ragged_segment", [](edge_image& e) {
+             for (int y = 0; y < 70; ++y) {
+                 e.light(100 + (y / 15) % 2, y);
+                 e.light(300 + y / 40, y);
+             }
+         }},
+        // A straight border that lies along the side of the picture is where the picture ends.
+        {"border_along_the_side", [](edge_image& e) {
+             e.line(2, 0.003, 0, 599);
+             e.line(396, -0.003, 0, 599);
+         }},
+    };
+    for (const row& r : rows) {
+        edge_image e(400, 600);
+        r.draw(e);
+        const ks::geometry::straightening_estimate found = ks::geometry::estimate_straightening(e.view, whole);
+        EXPECT_FALSE(found.accepted) << r.name;
+        EXPECT_EQ(found.angle, 0.0f) << r.name << ", agreeing " << found.agreeing_share << ", uncertainty "
+                                     << found.angle_uncertainty;
+    }
+}
+
+TEST(straightening_angle, same_ends_for_every_pixel_size)
+{
+    // 4- and 1-byte rows are walked eight bytes at a time, 3-byte rows pixel by pixel. Pixels
+    // with a high bit but a dark mean (200, 40, 40), opaque alpha, bright ones just above the
+    // threshold or bright through one byte, at any column, must give the same ends in every form.
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> column(0, 200), kind(0, 9);
+        canvas four(203, 300, 4), three(203, 300, 3), one(203, 300, 1);
+        auto put = [&](int x, int y, uint8_t b, uint8_t g, uint8_t r) {
+            const uint8_t bgr[3] = {b, g, r};
+            for (int c = 0; c < 3; ++c)
+                four.view.at(x, y)[c] = three.view.at(x, y)[c] = bgr[c];
+            four.view.at(x, y)[3] = 255;
+            one.view.at(x, y)[0] = uint8_t((b + g + r) / 3);
+        };
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 203; ++x)
+                put(x, y, 0, 0, 0);
+            for (int n = 0; n < 6; ++n) {
+                const int x = column(random), k = kind(random);
+                if (k < 4)
+                    put(x, y, 200, 40, 40); // dark
+                else if (k < 6)
+                    put(x, y, 129, 130, 128); // bright (mean 129)
+                else // bright through one byte alone
+                    put(x, y, k == 6 ? 255 : 100, k == 7 ? 255 : 100, k >= 8 ? 255 : 100);
+            }
+            put(30 + int(seed) + y / 25, y, 129, 129, 130);
+            put(170 - y / 25, y, 255, 255, 255);
+        }
+        const ks::geometry::straightening_estimate a = ks::geometry::estimate_straightening(four.view, whole);
+        const ks::geometry::straightening_estimate b = ks::geometry::estimate_straightening(three.view, whole);
+        const ks::geometry::straightening_estimate c = ks::geometry::estimate_straightening(one.view, whole);
+        for (const auto* e : {&a, &c}) {
+            EXPECT_EQ(e->kept_rows, b.kept_rows) << seed;
+            EXPECT_EQ(e->agreeing_ends, b.agreeing_ends) << seed;
+            EXPECT_EQ(e->angle, b.angle) << seed;
+        }
+        EXPECT_GT(b.kept_rows, 15) << seed;
+    }
 }
 
 TEST(median_average, middle_half)

@@ -296,3 +296,19 @@ TEST(graphics_view_background, checkerboard_white_or_black_under_a_transparent_i
 }
 
 } // namespace
+
+namespace {
+
+TEST(graphics_view_hooks, a_failing_hook_stays_inside_the_event_handler)
+{
+    ks::view_widget widget(nullptr, false);
+    QImage image = solid_image(50, 50, qRgb(1, 2, 3));
+    widget.set_image(&image, true);
+    ks::graphics_view* view = widget.view;
+    view->on_mouse_press = [](QMouseEvent*) { throw std::runtime_error("hook failed"); };
+    view->paint_before = [](QPainter&) { throw std::string("paint hook failed"); };
+    EXPECT_NO_THROW(send_mouse(view->viewport(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton));
+    EXPECT_NO_THROW(view->grab());
+}
+
+} // namespace
