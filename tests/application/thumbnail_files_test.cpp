@@ -159,6 +159,13 @@ TEST(folder_images, image_files_in_natural_order_under_c_and_english)
         // Listing the same folder again adds nothing new: every repeated path goes.
         EXPECT_TRUE(append_folder_images(dir, paths));
         EXPECT_EQ(names_of(paths), expected) << locale.name().toStdString();
+        // A file that appears later takes its place in the order.
+        write_bytes(dir + "/a3.jpg", "x");
+        EXPECT_TRUE(append_folder_images(dir, paths));
+        std::vector<QString> with_new = expected;
+        with_new.insert(with_new.begin() + 2, "a3.jpg");
+        EXPECT_EQ(names_of(paths), with_new) << locale.name().toStdString();
+        QFile::remove(dir + "/a3.jpg");
     }
 }
 

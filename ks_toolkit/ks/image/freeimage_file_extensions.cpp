@@ -1,8 +1,8 @@
 #include "ks/image/freeimage_file_extensions.h"
 
-namespace ks::freeimage_file_extensions {
+namespace ks {
 
-const QStringList& list_all()
+const QStringList& freeimage_file_extensions::list_all()
 {
     static const QStringList list = {
         // picture formats
@@ -18,4 +18,4 @@ const QStringList& list_all()
     return list;
 }
 
-} // namespace ks::freeimage_file_extensions
+} // namespace ks
