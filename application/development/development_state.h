@@ -26,6 +26,9 @@ public:
     // Linear: truncated and clamped to the range. Logarithmic: a value outside the range
     // (or not a number) is ignored, as the widget does.
     void set_value(float value);
+    // Takes the widget's slider position as it stands, so a value is never recomputed
+    // through pow and log on its way in.
+    void set_position(int position) { position_ = position; }
     float value_float() const;
     int position() const { return position_; }
     const fader_definition& definition() const { return *definition_; }

@@ -15,6 +15,160 @@
         <source>Could not export &quot;%1&quot; as a LUT of type %2. You may not have permission to write to that directory.</source>
         <translation>„%1“ konnte nicht als LUT vom Typ %2 exportiert werden. Möglicherweise fehlt Ihnen die Schreibberechtigung für diesen Ordner.</translation>
     </message>
+    <message>
+        <source>Open Photos</source>
+        <translation>Fotos öffnen</translation>
+    </message>
+    <message>
+        <source>Image Files (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</source>
+        <translation>Bilddateien (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</translation>
+    </message>
+    <message>
+        <source>
+
+Please also check in &quot;System Settings&quot; → &quot;Privacy &amp; Security&quot; → &quot;Automation&quot; that Halvaro.app is allowed to control Photoshop.</source>
+        <translation>
+
+Bitte prüfen Sie auch unter „Systemeinstellungen“ → „Datenschutz &amp; Sicherheit“ → „Automation“, ob Halvaro.app Photoshop steuern darf.</translation>
+    </message>
+    <message>
+        <source>Shows the settings dialog.</source>
+        <translation>Zeigt den Einstellungsdialog.</translation>
+    </message>
+    <message>
+        <source>Load file...</source>
+        <translation>Datei laden...</translation>
+    </message>
+    <message>
+        <source>Get from Photoshop...</source>
+        <translation>Aus Photoshop holen...</translation>
+    </message>
+    <message>
+        <source>Save Image...</source>
+        <translation>Bild speichern...</translation>
+    </message>
+    <message>
+        <source>Send Image to Photoshop...</source>
+        <translation>Bild an Photoshop senden...</translation>
+    </message>
+    <message>
+        <source>Save LUT...</source>
+        <translation>LUT speichern...</translation>
+    </message>
+    <message>
+        <source>Send LUT to Photoshop...</source>
+        <translation>LUT an Photoshop senden...</translation>
+    </message>
+    <message>
+        <source>Activates crop mode which allows you to crop the image.
+Hotkey: C</source>
+        <translation>Aktiviert den Zuschneidemodus, in dem Sie das Bild zuschneiden können.
+Tastenkürzel: C</translation>
+    </message>
+    <message>
+        <source>Allows to align (rotate) the image with a vertical or horizontal element in the image.
+Click on a starting and an end point.
+Hotkey: R
+Abort with Escape or a non-primary mouse button (for example right click or middle click for a default configured mouse).</source>
+        <translation>Richtet das Bild an einem senkrechten oder waagerechten Element im Bild aus (dreht es).
+Klicken Sie auf einen Start- und einen Endpunkt.
+Tastenkürzel: R
+Abbrechen mit Escape oder einer anderen als der primären Maustaste (bei üblicher Belegung zum Beispiel Rechts- oder Mittelklick).</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Tries to automatically correct an image rotation.</source>
+        <translation>Versucht, eine Bilddrehung automatisch zu korrigieren.</translation>
+    </message>
+    <message>
+        <source>Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching
+and when at least one color channel is 0 or 255 with a red-green-blue hatching.
+Hotkey: E</source>
+        <translation>Hebt alle vollständig schwarzen (0,0,0) und weißen (255,255,255) Pixel mit einer roten Schraffur hervor
+und, wenn mindestens ein Farbkanal 0 oder 255 ist, mit einer rot-grün-blauen Schraffur.
+Tastenkürzel: E</translation>
+    </message>
+    <message>
+        <source>Toggles between original image and resulting image.
+Hotkey: Q</source>
+        <translation>Wechselt zwischen Originalbild und Ergebnisbild.
+Tastenkürzel: Q</translation>
+    </message>
+    <message>
+        <source>Shows the about dialog.</source>
+        <translation>Zeigt den Info-Dialog.</translation>
+    </message>
+    <message>
+        <source>Hi-Color: %1%</source>
+        <translation>Lichter-Farbe: %1%</translation>
+    </message>
+    <message>
+        <source>Lo-Color: %1%</source>
+        <translation>Schatten-Farbe: %1%</translation>
+    </message>
+    <message>
+        <source>Vibrance: %1</source>
+        <translation>Dynamik: %1</translation>
+    </message>
+    <message>
+        <source>Black Point: %1</source>
+        <translation>Schwarzpunkt: %1</translation>
+    </message>
+    <message>
+        <source>White Point: %1</source>
+        <translation>Weißpunkt: %1</translation>
+    </message>
+    <message>
+        <source>Gamma: %1</source>
+        <translation>Gamma: %1</translation>
+    </message>
+    <message>
+        <source>x2</source>
+        <translation>x2</translation>
+    </message>
+    <message>
+        <source>by Kestrova</source>
+        <translation>von Kestrova</translation>
+    </message>
+    <message>
+        <source>the file could not be decoded</source>
+        <translation>die Datei konnte nicht dekodiert werden</translation>
+    </message>
+    <message>
+        <source>Could not load image</source>
+        <translation>Bild konnte nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>The image &quot;%1&quot; could not be loaded: %2</source>
+        <translation>Das Bild „%1“ konnte nicht geladen werden: %2</translation>
+    </message>
+    <message>
+        <source>There is not enough memory.</source>
+        <translation>Es ist nicht genügend Speicher vorhanden.</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>Bild speichern</translation>
+    </message>
+    <message>
+        <source>Could not save the image</source>
+        <translation>Bild konnte nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>The image could not be written.</source>
+        <translation>Das Bild konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Waiting for Photoshop</source>
+        <translation>Warten auf Photoshop</translation>
+    </message>
 </context>
 <context>
     <name>dialog_saving</name>

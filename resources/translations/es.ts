@@ -15,6 +15,160 @@
         <source>Could not export &quot;%1&quot; as a LUT of type %2. You may not have permission to write to that directory.</source>
         <translation>No se pudo exportar «%1» como LUT de tipo %2. Puede que no tenga permiso para escribir en esa carpeta.</translation>
     </message>
+    <message>
+        <source>Open Photos</source>
+        <translation>Abrir fotos</translation>
+    </message>
+    <message>
+        <source>Image Files (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</source>
+        <translation>Archivos de imagen (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</translation>
+    </message>
+    <message>
+        <source>
+
+Please also check in &quot;System Settings&quot; → &quot;Privacy &amp; Security&quot; → &quot;Automation&quot; that Halvaro.app is allowed to control Photoshop.</source>
+        <translation>
+
+Comprueba también en &quot;Ajustes del Sistema&quot; → &quot;Privacidad y seguridad&quot; → &quot;Automatización&quot; que Halvaro.app tenga permiso para controlar Photoshop.</translation>
+    </message>
+    <message>
+        <source>Shows the settings dialog.</source>
+        <translation>Muestra el diálogo de ajustes.</translation>
+    </message>
+    <message>
+        <source>Load file...</source>
+        <translation>Cargar archivo...</translation>
+    </message>
+    <message>
+        <source>Get from Photoshop...</source>
+        <translation>Obtener de Photoshop...</translation>
+    </message>
+    <message>
+        <source>Save Image...</source>
+        <translation>Guardar imagen...</translation>
+    </message>
+    <message>
+        <source>Send Image to Photoshop...</source>
+        <translation>Enviar imagen a Photoshop...</translation>
+    </message>
+    <message>
+        <source>Save LUT...</source>
+        <translation>Guardar LUT...</translation>
+    </message>
+    <message>
+        <source>Send LUT to Photoshop...</source>
+        <translation>Enviar LUT a Photoshop...</translation>
+    </message>
+    <message>
+        <source>Activates crop mode which allows you to crop the image.
+Hotkey: C</source>
+        <translation>Activa el modo de recorte, que permite recortar la imagen.
+Atajo: C</translation>
+    </message>
+    <message>
+        <source>Allows to align (rotate) the image with a vertical or horizontal element in the image.
+Click on a starting and an end point.
+Hotkey: R
+Abort with Escape or a non-primary mouse button (for example right click or middle click for a default configured mouse).</source>
+        <translation>Permite alinear (girar) la imagen con un elemento vertical u horizontal de la imagen.
+Haz clic en un punto inicial y en un punto final.
+Atajo: R
+Cancela con Escape o con un botón del ratón que no sea el principal (por ejemplo, clic derecho o central en un ratón con la configuración predeterminada).</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Tries to automatically correct an image rotation.</source>
+        <translation>Intenta corregir automáticamente la rotación de la imagen.</translation>
+    </message>
+    <message>
+        <source>Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching
+and when at least one color channel is 0 or 255 with a red-green-blue hatching.
+Hotkey: E</source>
+        <translation>Resalta todos los píxeles completamente negros (0,0,0) y blancos (255,255,255) con un sombreado rojo
+y, cuando al menos un canal de color es 0 o 255, con un sombreado rojo-verde-azul.
+Atajo: E</translation>
+    </message>
+    <message>
+        <source>Toggles between original image and resulting image.
+Hotkey: Q</source>
+        <translation>Alterna entre la imagen original y la imagen resultante.
+Atajo: Q</translation>
+    </message>
+    <message>
+        <source>Shows the about dialog.</source>
+        <translation>Muestra el diálogo Acerca de.</translation>
+    </message>
+    <message>
+        <source>Hi-Color: %1%</source>
+        <translation>Color de luces: %1%</translation>
+    </message>
+    <message>
+        <source>Lo-Color: %1%</source>
+        <translation>Color de sombras: %1%</translation>
+    </message>
+    <message>
+        <source>Vibrance: %1</source>
+        <translation>Intensidad: %1</translation>
+    </message>
+    <message>
+        <source>Black Point: %1</source>
+        <translation>Punto negro: %1</translation>
+    </message>
+    <message>
+        <source>White Point: %1</source>
+        <translation>Punto blanco: %1</translation>
+    </message>
+    <message>
+        <source>Gamma: %1</source>
+        <translation>Gamma: %1</translation>
+    </message>
+    <message>
+        <source>x2</source>
+        <translation>x2</translation>
+    </message>
+    <message>
+        <source>by Kestrova</source>
+        <translation>por Kestrova</translation>
+    </message>
+    <message>
+        <source>the file could not be decoded</source>
+        <translation>no se ha podido descodificar el archivo</translation>
+    </message>
+    <message>
+        <source>Could not load image</source>
+        <translation>No se ha podido cargar la imagen</translation>
+    </message>
+    <message>
+        <source>The image &quot;%1&quot; could not be loaded: %2</source>
+        <translation>No se ha podido cargar la imagen &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>There is not enough memory.</source>
+        <translation>No hay memoria suficiente.</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>Se ha producido un error desconocido.</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>Guardar imagen</translation>
+    </message>
+    <message>
+        <source>Could not save the image</source>
+        <translation>No se ha podido guardar la imagen</translation>
+    </message>
+    <message>
+        <source>The image could not be written.</source>
+        <translation>No se ha podido escribir la imagen.</translation>
+    </message>
+    <message>
+        <source>Waiting for Photoshop</source>
+        <translation>Esperando a Photoshop</translation>
+    </message>
 </context>
 <context>
     <name>dialog_saving</name>

@@ -15,6 +15,160 @@
         <source>Could not export &quot;%1&quot; as a LUT of type %2. You may not have permission to write to that directory.</source>
         <translation>Impossible d&apos;exporter « %1 » en LUT de type %2. Vous n&apos;avez peut-être pas l&apos;autorisation d&apos;écrire dans ce dossier.</translation>
     </message>
+    <message>
+        <source>Open Photos</source>
+        <translation>Ouvrir des photos</translation>
+    </message>
+    <message>
+        <source>Image Files (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</source>
+        <translation>Fichiers image (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</translation>
+    </message>
+    <message>
+        <source>
+
+Please also check in &quot;System Settings&quot; → &quot;Privacy &amp; Security&quot; → &quot;Automation&quot; that Halvaro.app is allowed to control Photoshop.</source>
+        <translation>
+
+Vérifiez aussi dans « Réglages Système » → « Confidentialité et sécurité » → « Automatisation » que Halvaro.app est autorisé à contrôler Photoshop.</translation>
+    </message>
+    <message>
+        <source>Shows the settings dialog.</source>
+        <translation>Affiche la boîte de dialogue des réglages.</translation>
+    </message>
+    <message>
+        <source>Load file...</source>
+        <translation>Charger un fichier...</translation>
+    </message>
+    <message>
+        <source>Get from Photoshop...</source>
+        <translation>Récupérer depuis Photoshop...</translation>
+    </message>
+    <message>
+        <source>Save Image...</source>
+        <translation>Enregistrer l&apos;image...</translation>
+    </message>
+    <message>
+        <source>Send Image to Photoshop...</source>
+        <translation>Envoyer l&apos;image à Photoshop...</translation>
+    </message>
+    <message>
+        <source>Save LUT...</source>
+        <translation>Enregistrer la LUT...</translation>
+    </message>
+    <message>
+        <source>Send LUT to Photoshop...</source>
+        <translation>Envoyer la LUT à Photoshop...</translation>
+    </message>
+    <message>
+        <source>Activates crop mode which allows you to crop the image.
+Hotkey: C</source>
+        <translation>Active le mode recadrage qui permet de recadrer l&apos;image.
+Raccourci : C</translation>
+    </message>
+    <message>
+        <source>Allows to align (rotate) the image with a vertical or horizontal element in the image.
+Click on a starting and an end point.
+Hotkey: R
+Abort with Escape or a non-primary mouse button (for example right click or middle click for a default configured mouse).</source>
+        <translation>Permet d&apos;aligner (faire pivoter) l&apos;image sur un élément vertical ou horizontal de l&apos;image.
+Cliquez sur un point de départ et un point d&apos;arrivée.
+Raccourci : R
+Annulez avec Échap ou un bouton de souris non principal (par exemple clic droit ou clic du milieu sur une souris configurée par défaut).</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Tries to automatically correct an image rotation.</source>
+        <translation>Tente de corriger automatiquement la rotation de l&apos;image.</translation>
+    </message>
+    <message>
+        <source>Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching
+and when at least one color channel is 0 or 255 with a red-green-blue hatching.
+Hotkey: E</source>
+        <translation>Met en évidence tous les pixels entièrement noirs (0,0,0) et blancs (255,255,255) par des hachures rouges
+et, lorsqu&apos;au moins un canal de couleur vaut 0 ou 255, par des hachures rouge-vert-bleu.
+Raccourci : E</translation>
+    </message>
+    <message>
+        <source>Toggles between original image and resulting image.
+Hotkey: Q</source>
+        <translation>Bascule entre l&apos;image d&apos;origine et l&apos;image obtenue.
+Raccourci : Q</translation>
+    </message>
+    <message>
+        <source>Shows the about dialog.</source>
+        <translation>Affiche la boîte de dialogue À propos.</translation>
+    </message>
+    <message>
+        <source>Hi-Color: %1%</source>
+        <translation>Couleur hautes lumières : %1%</translation>
+    </message>
+    <message>
+        <source>Lo-Color: %1%</source>
+        <translation>Couleur ombres : %1%</translation>
+    </message>
+    <message>
+        <source>Vibrance: %1</source>
+        <translation>Vibrance : %1</translation>
+    </message>
+    <message>
+        <source>Black Point: %1</source>
+        <translation>Point noir : %1</translation>
+    </message>
+    <message>
+        <source>White Point: %1</source>
+        <translation>Point blanc : %1</translation>
+    </message>
+    <message>
+        <source>Gamma: %1</source>
+        <translation>Gamma : %1</translation>
+    </message>
+    <message>
+        <source>x2</source>
+        <translation>x2</translation>
+    </message>
+    <message>
+        <source>by Kestrova</source>
+        <translation>par Kestrova</translation>
+    </message>
+    <message>
+        <source>the file could not be decoded</source>
+        <translation>le fichier n&apos;a pas pu être décodé</translation>
+    </message>
+    <message>
+        <source>Could not load image</source>
+        <translation>Impossible de charger l&apos;image</translation>
+    </message>
+    <message>
+        <source>The image &quot;%1&quot; could not be loaded: %2</source>
+        <translation>L&apos;image « %1 » n&apos;a pas pu être chargée : %2</translation>
+    </message>
+    <message>
+        <source>There is not enough memory.</source>
+        <translation>La mémoire est insuffisante.</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>Une erreur inconnue s&apos;est produite.</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>Enregistrer l&apos;image</translation>
+    </message>
+    <message>
+        <source>Could not save the image</source>
+        <translation>Impossible d&apos;enregistrer l&apos;image</translation>
+    </message>
+    <message>
+        <source>The image could not be written.</source>
+        <translation>L&apos;image n&apos;a pas pu être écrite.</translation>
+    </message>
+    <message>
+        <source>Waiting for Photoshop</source>
+        <translation>En attente de Photoshop</translation>
+    </message>
 </context>
 <context>
     <name>dialog_saving</name>

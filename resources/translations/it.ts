@@ -15,6 +15,160 @@
         <source>Could not export &quot;%1&quot; as a LUT of type %2. You may not have permission to write to that directory.</source>
         <translation>Impossibile esportare &quot;%1&quot; come LUT di tipo %2. Potresti non avere i permessi di scrittura per quella cartella.</translation>
     </message>
+    <message>
+        <source>Open Photos</source>
+        <translation>Apri foto</translation>
+    </message>
+    <message>
+        <source>Image Files (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</source>
+        <translation>File immagine (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</translation>
+    </message>
+    <message>
+        <source>
+
+Please also check in &quot;System Settings&quot; → &quot;Privacy &amp; Security&quot; → &quot;Automation&quot; that Halvaro.app is allowed to control Photoshop.</source>
+        <translation>
+
+Verifica anche in &quot;Impostazioni di Sistema&quot; → &quot;Privacy e sicurezza&quot; → &quot;Automazione&quot; che Halvaro.app sia autorizzato a controllare Photoshop.</translation>
+    </message>
+    <message>
+        <source>Shows the settings dialog.</source>
+        <translation>Mostra la finestra delle impostazioni.</translation>
+    </message>
+    <message>
+        <source>Load file...</source>
+        <translation>Carica file...</translation>
+    </message>
+    <message>
+        <source>Get from Photoshop...</source>
+        <translation>Prendi da Photoshop...</translation>
+    </message>
+    <message>
+        <source>Save Image...</source>
+        <translation>Salva immagine...</translation>
+    </message>
+    <message>
+        <source>Send Image to Photoshop...</source>
+        <translation>Invia immagine a Photoshop...</translation>
+    </message>
+    <message>
+        <source>Save LUT...</source>
+        <translation>Salva LUT...</translation>
+    </message>
+    <message>
+        <source>Send LUT to Photoshop...</source>
+        <translation>Invia LUT a Photoshop...</translation>
+    </message>
+    <message>
+        <source>Activates crop mode which allows you to crop the image.
+Hotkey: C</source>
+        <translation>Attiva la modalità ritaglio che consente di ritagliare l&apos;immagine.
+Scorciatoia: C</translation>
+    </message>
+    <message>
+        <source>Allows to align (rotate) the image with a vertical or horizontal element in the image.
+Click on a starting and an end point.
+Hotkey: R
+Abort with Escape or a non-primary mouse button (for example right click or middle click for a default configured mouse).</source>
+        <translation>Consente di allineare (ruotare) l&apos;immagine a un elemento verticale o orizzontale dell&apos;immagine.
+Fai clic su un punto iniziale e su un punto finale.
+Scorciatoia: R
+Annulla con Esc o con un pulsante del mouse non principale (ad esempio clic destro o centrale con un mouse configurato in modo predefinito).</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Tries to automatically correct an image rotation.</source>
+        <translation>Prova a correggere automaticamente la rotazione dell&apos;immagine.</translation>
+    </message>
+    <message>
+        <source>Highlights all completely black (0,0,0) and white (255,255,255) pixels with a red hatching
+and when at least one color channel is 0 or 255 with a red-green-blue hatching.
+Hotkey: E</source>
+        <translation>Evidenzia tutti i pixel completamente neri (0,0,0) e bianchi (255,255,255) con un tratteggio rosso
+e, quando almeno un canale di colore vale 0 o 255, con un tratteggio rosso-verde-blu.
+Scorciatoia: E</translation>
+    </message>
+    <message>
+        <source>Toggles between original image and resulting image.
+Hotkey: Q</source>
+        <translation>Alterna tra l&apos;immagine originale e l&apos;immagine risultante.
+Scorciatoia: Q</translation>
+    </message>
+    <message>
+        <source>Shows the about dialog.</source>
+        <translation>Mostra la finestra Informazioni.</translation>
+    </message>
+    <message>
+        <source>Hi-Color: %1%</source>
+        <translation>Colore alte luci: %1%</translation>
+    </message>
+    <message>
+        <source>Lo-Color: %1%</source>
+        <translation>Colore ombre: %1%</translation>
+    </message>
+    <message>
+        <source>Vibrance: %1</source>
+        <translation>Vividezza: %1</translation>
+    </message>
+    <message>
+        <source>Black Point: %1</source>
+        <translation>Punto del nero: %1</translation>
+    </message>
+    <message>
+        <source>White Point: %1</source>
+        <translation>Punto del bianco: %1</translation>
+    </message>
+    <message>
+        <source>Gamma: %1</source>
+        <translation>Gamma: %1</translation>
+    </message>
+    <message>
+        <source>x2</source>
+        <translation>x2</translation>
+    </message>
+    <message>
+        <source>by Kestrova</source>
+        <translation>di Kestrova</translation>
+    </message>
+    <message>
+        <source>the file could not be decoded</source>
+        <translation>non è stato possibile decodificare il file</translation>
+    </message>
+    <message>
+        <source>Could not load image</source>
+        <translation>Impossibile caricare l&apos;immagine</translation>
+    </message>
+    <message>
+        <source>The image &quot;%1&quot; could not be loaded: %2</source>
+        <translation>Non è stato possibile caricare l&apos;immagine &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>There is not enough memory.</source>
+        <translation>La memoria non è sufficiente.</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>Si è verificato un errore sconosciuto.</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>Salva immagine</translation>
+    </message>
+    <message>
+        <source>Could not save the image</source>
+        <translation>Impossibile salvare l&apos;immagine</translation>
+    </message>
+    <message>
+        <source>The image could not be written.</source>
+        <translation>Non è stato possibile scrivere l&apos;immagine.</translation>
+    </message>
+    <message>
+        <source>Waiting for Photoshop</source>
+        <translation>In attesa di Photoshop</translation>
+    </message>
 </context>
 <context>
     <name>dialog_saving</name>

@@ -156,6 +156,92 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
     </message>
 </context>
 <context>
+    <name>ks::image_load</name>
+    <message>
+        <source>Can&apos;t load %1. The image has %2 x %3 pixels; its working copy would need %4 MiB, more than the %5 MiB loading accepts.</source>
+        <translation>%1 kann nicht geladen werden. Das Bild hat %2 x %3 Pixel; seine Arbeitskopie bräuchte %4 MiB, mehr als die %5 MiB, die das Laden erlaubt.</translation>
+    </message>
+    <message>
+        <source>The image</source>
+        <translation>Das Bild</translation>
+    </message>
+    <message>
+        <source>%1 is damaged or incomplete (%2)</source>
+        <translation>%1 ist beschädigt oder unvollständig (%2)</translation>
+    </message>
+    <message>
+        <source>%1 uses a kind of image that cannot be read (%2)</source>
+        <translation>%1 verwendet eine Bildart, die nicht gelesen werden kann (%2)</translation>
+    </message>
+    <message>
+        <source>%1 uses signed 16-bit RGB samples, which cannot be read</source>
+        <translation>%1 verwendet vorzeichenbehaftete 16-Bit-RGB-Werte, die nicht gelesen werden können</translation>
+    </message>
+    <message>
+        <source>%1 is empty</source>
+        <translation>%1 ist leer</translation>
+    </message>
+    <message>
+        <source>%1 is not an image format Halvaro reads</source>
+        <translation>%1 ist kein Bildformat, das Halvaro liest</translation>
+    </message>
+    <message>
+        <source>%1 has %2 bits per pixel; images below 8 bits per pixel cannot be read</source>
+        <translation>%1 hat %2 Bit pro Pixel; Bilder unter 8 Bit pro Pixel können nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>The file</source>
+        <translation>Die Datei</translation>
+    </message>
+    <message>
+        <source>%1 is a folder</source>
+        <translation>%1 ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened (%2)</source>
+        <translation>%1 kann nicht geöffnet werden (%2)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>%1 kann nicht gelesen werden (%2)</translation>
+    </message>
+    <message>
+        <source>%1 could not be read as an image</source>
+        <translation>%1 konnte nicht als Bild gelesen werden</translation>
+    </message>
+</context>
+<context>
+    <name>ks::image_save</name>
+    <message>
+        <source>there is no picture</source>
+        <translation>es gibt kein Bild</translation>
+    </message>
+    <message>
+        <source>the PNG encoder failed</source>
+        <translation>der PNG-Encoder ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>no image format is known by that name</source>
+        <translation>kein Bildformat ist unter diesem Namen bekannt</translation>
+    </message>
+    <message>
+        <source>the picture could not be converted for this format</source>
+        <translation>das Bild konnte nicht für dieses Format umgewandelt werden</translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation>der Encoder ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved (%2)</source>
+        <translation>%1 konnte nicht gespeichert werden (%2)</translation>
+    </message>
+</context>
+<context>
     <name>ks::widget_image_area</name>
     <message>
         <source>cannot be read</source>

@@ -156,6 +156,92 @@ Solo se pudieron escribir %2/%3 bytes. Puede que el disco esté lleno.</translat
     </message>
 </context>
 <context>
+    <name>ks::image_load</name>
+    <message>
+        <source>Can&apos;t load %1. The image has %2 x %3 pixels; its working copy would need %4 MiB, more than the %5 MiB loading accepts.</source>
+        <translation>No se puede cargar %1. La imagen tiene %2 x %3 píxeles; su copia de trabajo necesitaría %4 MiB, más de los %5 MiB que admite la carga.</translation>
+    </message>
+    <message>
+        <source>The image</source>
+        <translation>La imagen</translation>
+    </message>
+    <message>
+        <source>%1 is damaged or incomplete (%2)</source>
+        <translation>%1 está dañado o incompleto (%2)</translation>
+    </message>
+    <message>
+        <source>%1 uses a kind of image that cannot be read (%2)</source>
+        <translation>%1 usa un tipo de imagen que no se puede leer (%2)</translation>
+    </message>
+    <message>
+        <source>%1 uses signed 16-bit RGB samples, which cannot be read</source>
+        <translation>%1 usa muestras RGB de 16 bits con signo, que no se pueden leer</translation>
+    </message>
+    <message>
+        <source>%1 is empty</source>
+        <translation>%1 está vacío</translation>
+    </message>
+    <message>
+        <source>%1 is not an image format Halvaro reads</source>
+        <translation>%1 no es un formato de imagen que Halvaro lea</translation>
+    </message>
+    <message>
+        <source>%1 has %2 bits per pixel; images below 8 bits per pixel cannot be read</source>
+        <translation>%1 tiene %2 bits por píxel; las imágenes de menos de 8 bits por píxel no se pueden leer</translation>
+    </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1 no existe</translation>
+    </message>
+    <message>
+        <source>The file</source>
+        <translation>El archivo</translation>
+    </message>
+    <message>
+        <source>%1 is a folder</source>
+        <translation>%1 es una carpeta</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened (%2)</source>
+        <translation>%1 no se puede abrir (%2)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>%1 no se puede leer (%2)</translation>
+    </message>
+    <message>
+        <source>%1 could not be read as an image</source>
+        <translation>%1 no se pudo leer como imagen</translation>
+    </message>
+</context>
+<context>
+    <name>ks::image_save</name>
+    <message>
+        <source>there is no picture</source>
+        <translation>no hay ninguna imagen</translation>
+    </message>
+    <message>
+        <source>the PNG encoder failed</source>
+        <translation>el codificador PNG falló</translation>
+    </message>
+    <message>
+        <source>no image format is known by that name</source>
+        <translation>no se conoce ningún formato de imagen con ese nombre</translation>
+    </message>
+    <message>
+        <source>the picture could not be converted for this format</source>
+        <translation>la imagen no se pudo convertir para este formato</translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation>el codificador falló</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved (%2)</source>
+        <translation>%1 no se pudo guardar (%2)</translation>
+    </message>
+</context>
+<context>
     <name>ks::widget_image_area</name>
     <message>
         <source>cannot be read</source>

@@ -156,6 +156,92 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
     </message>
 </context>
 <context>
+    <name>ks::image_load</name>
+    <message>
+        <source>Can&apos;t load %1. The image has %2 x %3 pixels; its working copy would need %4 MiB, more than the %5 MiB loading accepts.</source>
+        <translation>Impossible de charger %1. L&apos;image a %2 x %3 pixels ; sa copie de travail nécessiterait %4 Mio, plus que les %5 Mio acceptés au chargement.</translation>
+    </message>
+    <message>
+        <source>The image</source>
+        <translation>L&apos;image</translation>
+    </message>
+    <message>
+        <source>%1 is damaged or incomplete (%2)</source>
+        <translation>%1 est endommagé ou incomplet (%2)</translation>
+    </message>
+    <message>
+        <source>%1 uses a kind of image that cannot be read (%2)</source>
+        <translation>%1 utilise un type d&apos;image qui ne peut pas être lu (%2)</translation>
+    </message>
+    <message>
+        <source>%1 uses signed 16-bit RGB samples, which cannot be read</source>
+        <translation>%1 utilise des échantillons RVB 16 bits signés, qui ne peuvent pas être lus</translation>
+    </message>
+    <message>
+        <source>%1 is empty</source>
+        <translation>%1 est vide</translation>
+    </message>
+    <message>
+        <source>%1 is not an image format Halvaro reads</source>
+        <translation>%1 n&apos;est pas un format d&apos;image que Halvaro lit</translation>
+    </message>
+    <message>
+        <source>%1 has %2 bits per pixel; images below 8 bits per pixel cannot be read</source>
+        <translation>%1 a %2 bits par pixel ; les images de moins de 8 bits par pixel ne peuvent pas être lues</translation>
+    </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1 n&apos;existe pas</translation>
+    </message>
+    <message>
+        <source>The file</source>
+        <translation>Le fichier</translation>
+    </message>
+    <message>
+        <source>%1 is a folder</source>
+        <translation>%1 est un dossier</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened (%2)</source>
+        <translation>%1 ne peut pas être ouvert (%2)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>%1 ne peut pas être lu (%2)</translation>
+    </message>
+    <message>
+        <source>%1 could not be read as an image</source>
+        <translation>%1 n&apos;a pas pu être lu comme image</translation>
+    </message>
+</context>
+<context>
+    <name>ks::image_save</name>
+    <message>
+        <source>there is no picture</source>
+        <translation>il n&apos;y a pas d&apos;image</translation>
+    </message>
+    <message>
+        <source>the PNG encoder failed</source>
+        <translation>l&apos;encodeur PNG a échoué</translation>
+    </message>
+    <message>
+        <source>no image format is known by that name</source>
+        <translation>aucun format d&apos;image ne porte ce nom</translation>
+    </message>
+    <message>
+        <source>the picture could not be converted for this format</source>
+        <translation>l&apos;image n&apos;a pas pu être convertie pour ce format</translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation>l&apos;encodeur a échoué</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved (%2)</source>
+        <translation>%1 n&apos;a pas pu être enregistré (%2)</translation>
+    </message>
+</context>
+<context>
     <name>ks::widget_image_area</name>
     <message>
         <source>cannot be read</source>

@@ -156,6 +156,92 @@ Could only write %2/%3 bytes. The disk might be full.</source>
     </message>
 </context>
 <context>
+    <name>ks::image_load</name>
+    <message>
+        <source>Can&apos;t load %1. The image has %2 x %3 pixels; its working copy would need %4 MiB, more than the %5 MiB loading accepts.</source>
+        <translation>Impossibile caricare %1. L&apos;immagine ha %2 x %3 pixel; la sua copia di lavoro richiederebbe %4 MiB, più dei %5 MiB accettati dal caricamento.</translation>
+    </message>
+    <message>
+        <source>The image</source>
+        <translation>L&apos;immagine</translation>
+    </message>
+    <message>
+        <source>%1 is damaged or incomplete (%2)</source>
+        <translation>%1 è danneggiato o incompleto (%2)</translation>
+    </message>
+    <message>
+        <source>%1 uses a kind of image that cannot be read (%2)</source>
+        <translation>%1 usa un tipo di immagine che non può essere letto (%2)</translation>
+    </message>
+    <message>
+        <source>%1 uses signed 16-bit RGB samples, which cannot be read</source>
+        <translation>%1 usa campioni RGB a 16 bit con segno, che non possono essere letti</translation>
+    </message>
+    <message>
+        <source>%1 is empty</source>
+        <translation>%1 è vuoto</translation>
+    </message>
+    <message>
+        <source>%1 is not an image format Halvaro reads</source>
+        <translation>%1 non è un formato di immagine che Halvaro legge</translation>
+    </message>
+    <message>
+        <source>%1 has %2 bits per pixel; images below 8 bits per pixel cannot be read</source>
+        <translation>%1 ha %2 bit per pixel; le immagini sotto gli 8 bit per pixel non possono essere lette</translation>
+    </message>
+    <message>
+        <source>%1 does not exist</source>
+        <translation>%1 non esiste</translation>
+    </message>
+    <message>
+        <source>The file</source>
+        <translation>Il file</translation>
+    </message>
+    <message>
+        <source>%1 is a folder</source>
+        <translation>%1 è una cartella</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened (%2)</source>
+        <translation>%1 non può essere aperto (%2)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>%1 non può essere letto (%2)</translation>
+    </message>
+    <message>
+        <source>%1 could not be read as an image</source>
+        <translation>Impossibile leggere %1 come immagine</translation>
+    </message>
+</context>
+<context>
+    <name>ks::image_save</name>
+    <message>
+        <source>there is no picture</source>
+        <translation>non c&apos;è alcuna immagine</translation>
+    </message>
+    <message>
+        <source>the PNG encoder failed</source>
+        <translation>il codificatore PNG non è riuscito</translation>
+    </message>
+    <message>
+        <source>no image format is known by that name</source>
+        <translation>nessun formato di immagine è noto con quel nome</translation>
+    </message>
+    <message>
+        <source>the picture could not be converted for this format</source>
+        <translation>non è stato possibile convertire l&apos;immagine per questo formato</translation>
+    </message>
+    <message>
+        <source>the encoder failed</source>
+        <translation>il codificatore non è riuscito</translation>
+    </message>
+    <message>
+        <source>%1 could not be saved (%2)</source>
+        <translation>Impossibile salvare %1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>ks::widget_image_area</name>
     <message>
         <source>cannot be read</source>

@@ -1,11 +1,31 @@
 // LibRaw lives in a file of its own: its type names collide with FreeImage's.
 #include "ks/image/camera_raw.h"
 
+#include "ks/image/decoder_messages.h"
+
 #include <libraw/libraw.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace ks {
+
+namespace {
+
+// LibRaw reads on over a cut or corrupt file and only reports it here.
+void data_error(void*, const char*, const int offset)
+{
+    char text[64];
+    if (offset < 0)
+        std::snprintf(text, sizeof text, "Unexpected end of file");
+    else
+        std::snprintf(text, sizeof text, "Corrupt data near 0x%x", unsigned(offset));
+    std::fprintf(stderr, "LibRaw: %s\n", text);
+    decoder_messages::record(text);
+}
+
+} // namespace
 
 struct camera_raw::state {
     LibRaw raw;
@@ -30,6 +50,7 @@ bool camera_raw::open(const QByteArray& bytes)
     p.user_qual = 3; // AHD
     p.fbdd_noiserd = 2;
     p.threshold = 150;
+    d->raw.set_dataerror_handler(data_error, nullptr);
     d->opened = d->raw.open_buffer(const_cast<char*>(bytes.constData()), size_t(bytes.size())) == LIBRAW_SUCCESS;
     return d->opened;
 }
@@ -39,8 +60,14 @@ int camera_raw::height() const { return d->opened ? d->raw.imgdata.sizes.height 
 
 bool camera_raw::develop(std::vector<uint16_t>& rgb, int& width, int& height, QByteArray& icc_profile)
 {
-    if (!d->opened || d->raw.unpack() != LIBRAW_SUCCESS || d->raw.dcraw_process() != LIBRAW_SUCCESS)
+    if (!d->opened)
         return false;
+    const int unpacked = d->raw.unpack();
+    const int processed = unpacked == LIBRAW_SUCCESS ? d->raw.dcraw_process() : unpacked;
+    if (processed != LIBRAW_SUCCESS) {
+        decoder_messages::record(libraw_strerror(processed));
+        return false;
+    }
     int error = 0;
     libraw_processed_image_t* image = d->raw.dcraw_make_mem_image(&error);
     if (!image)

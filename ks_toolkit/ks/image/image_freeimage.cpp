@@ -1,6 +1,7 @@
 #include "ks/image/image_freeimage.h"
 
 #include "ks/foundation/exception.h"
+#include "ks/image/decoder_messages.h"
 #include "ks/image/image_threaded_process.h"
 #include "ks/image/image_unified.h"
 
@@ -25,6 +26,7 @@ void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* message)
         std::cerr << (name ? name : "Unknown");
     }
     std::cerr << " Format): '" << (message ? message : "") << "'" << std::endl;
+    ks::decoder_messages::record(message ? message : "");
 }
 
 void LCMS2ErrorHandler(_cmsContext_struct*, unsigned error_code, const char* text)

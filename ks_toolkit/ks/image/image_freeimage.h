@@ -49,10 +49,11 @@ public:
     ~image_freeimage();
 
     // Loading and saving (defined with loading and saving).
-    void load(QString path, const exif_tag_map& tags);
-    void loadFromData(const QByteArray& bytes, const exif_tag_map& tags);
-    bool save(const QString& path, int quality, save_libraries library, const QString& format) const;
-    bool save(const QString& path, const QString& format, int quality, save_libraries library, int, int) const;
+    // A failed load keeps the image as it was; `error` receives the reason (empty on success).
+    void load(QString path, const exif_tag_map& tags, QString* error = nullptr);
+    void loadFromData(const QByteArray& bytes, const exif_tag_map& tags, QString* error = nullptr);
+    bool save(const QString& path, int quality, save_libraries library, const QString& format, QString* error = nullptr) const;
+    bool save(const QString& path, const QString& format, int quality, save_libraries library, int, int, QString* error = nullptr) const;
 
     int width() const;
     int height() const;

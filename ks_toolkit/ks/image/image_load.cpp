@@ -4,14 +4,17 @@
 
 #include "ks/foundation/exception.h"
 #include "ks/image/camera_raw.h"
+#include "ks/image/decoder_messages.h"
 #include "ks/image/display_profile.h"
 #include "ks/image/exiftool_worker.h"
+#include "ks/image/image_file_checks.h"
 #include "ks/image/image_unified.h"
 
 #include <FreeImage.h>
 #include <lcms2.h>
 #include <zlib.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -172,15 +175,20 @@ uint64_t working_bytes_per_pixel(FREE_IMAGE_TYPE type, unsigned bpp)
     }
 }
 
-// Refuses, with a message, an image whose working copy would pass the limit.
-bool size_acceptable(uint64_t width, uint64_t height, uint64_t bytes_per_pixel, const QString& what)
+// Refuses, with a message and a reason, an image whose working copy would pass the limit.
+bool size_acceptable(uint64_t width, uint64_t height, uint64_t bytes_per_pixel, const QString& what, QString* reason = nullptr)
 {
-    const uint64_t bytes = width * height * bytes_per_pixel;
+    // Saturating: a header may claim sizes whose product does not fit in 64 bits.
+    const bool fits = width == 0 || height == 0 || (width <= UINT64_MAX / height && width * height <= UINT64_MAX / bytes_per_pixel);
+    const uint64_t bytes = fits ? width * height * bytes_per_pixel : UINT64_MAX;
     if (bytes <= max_working_image_bytes)
         return true;
     std::cerr << "Can't load " << what.toStdString() << ". The image has " << width << " x " << height
               << " pixels; its working copy would need " << (bytes >> 20) << " MiB, more than the "
               << (max_working_image_bytes >> 20) << " MiB loading accepts." << std::endl;
+    if (reason)
+        *reason = QCoreApplication::translate("ks::image_load", "Can't load %1. The image has %2 x %3 pixels; its working copy would need %4 MiB, more than the %5 MiB loading accepts.")
+                      .arg(what).arg(width).arg(height).arg(bytes >> 20).arg(max_working_image_bytes >> 20);
     return false;
 }
 
@@ -357,69 +365,199 @@ struct load_source {
     bool from_data = false;
 };
 
-// Decodes bytes into the image (the shared part of load and loadFromData). Returns true when
-// the decoder already turned the picture by the file's own orientation (camera raw).
-bool decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag_map& tags, const load_source& source)
+// The outcome of one decode: whether the image holds a picture, whether the decoder already
+// turned it by the file's own orientation (camera raw), and otherwise why not.
+struct decode_result {
+    bool ok = false;
+    bool oriented = false;
+    QString reason;
+};
+
+// How reasons name the file: its name, which the window shows beside the picture's place.
+QString reason_name(const load_source& source)
 {
-    image = image_freeimage();
+    return source.from_data ? QCoreApplication::translate("ks::image_load", "The image") : QFileInfo(source.path).fileName();
+}
+
+decode_result failure(QString reason)
+{
+    decode_result r;
+    r.reason = std::move(reason);
+    return r;
+}
+
+QString damaged_reason(const load_source& source, const std::string& words)
+{
+    return QCoreApplication::translate("ks::image_load", "%1 is damaged or incomplete (%2)").arg(reason_name(source), QString::fromStdString(words));
+}
+
+// A decoder that gave up: its words say why; a picture it cannot make from a file of its
+// own format is a damaged file unless it says the kind is unsupported.
+QString decoder_failure_reason(const load_source& source, const decoder_messages& messages)
+{
+    std::string words = messages.damage();
+    if (words.empty())
+        words = messages.last();
+    if (words.empty())
+        words = "no picture could be decoded";
+    std::string lower = words;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.find("unsupported") != std::string::npos || lower.find("not supported") != std::string::npos)
+        return QCoreApplication::translate("ks::image_load", "%1 uses a kind of image that cannot be read (%2)").arg(reason_name(source), QString::fromStdString(words));
+    return damaged_reason(source, words);
+}
+
+// The structure checks' verdict as a reason; empty when the file may go to its decoder.
+QString structure_reason(const file_structure& structure, const load_source& source, const QString& what)
+{
+    switch (structure.problem) {
+    case file_structure::damaged:
+        return damaged_reason(source, structure.detail);
+    case file_structure::signed_rgb16:
+        return QCoreApplication::translate("ks::image_load", "%1 uses signed 16-bit RGB samples, which cannot be read").arg(reason_name(source));
+    case file_structure::too_large: {
+        QString reason;
+        size_acceptable(structure.width, structure.height, 8, what, &reason);
+        return reason;
+    }
+    default:
+        return {};
+    }
+}
+
+// FreeImage reads the decoder's view of the file through these.
+struct view_handle {
+    const decoder_view* view;
+    uint64_t position;
+};
+
+unsigned DLL_CALLCONV view_read(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* h = static_cast<view_handle*>(handle);
+    if (size == 0)
+        return 0;
+    const uint64_t n = h->view->read(h->position, buffer, uint64_t(size) * count);
+    h->position += n;
+    return unsigned(n / size);
+}
+
+unsigned DLL_CALLCONV view_write(void*, unsigned, unsigned, fi_handle)
+{
+    return 0;
+}
+
+int DLL_CALLCONV view_seek(fi_handle handle, long offset, int origin)
+{
+    auto* h = static_cast<view_handle*>(handle);
+    int64_t target = offset;
+    if (origin == SEEK_CUR)
+        target += int64_t(h->position);
+    else if (origin == SEEK_END)
+        target += int64_t(h->view->size());
+    if (target < 0)
+        return -1;
+    h->position = uint64_t(target);
+    return 0;
+}
+
+long DLL_CALLCONV view_tell(fi_handle handle)
+{
+    return long(static_cast<view_handle*>(handle)->position);
+}
+
+FIBITMAP* load_from_view(FREE_IMAGE_FORMAT format, const decoder_view& view, int flags)
+{
+    FreeImageIO io{view_read, view_write, view_seek, view_tell};
+    view_handle handle{&view, 0};
+    return FreeImage_LoadFromHandle(format, &io, &handle, flags);
+}
+
+// Decodes bytes into the image (the shared part of load and loadFromData), which must be empty.
+decode_result decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag_map& tags, const load_source& source)
+{
     const std::string name = source.from_data ? std::string("Image") : source.path.toStdString();
     const QString what = source.from_data ? QStringLiteral("image") : source.path;
     if (bytes.isEmpty())
-        return false;
+        return failure(QCoreApplication::translate("ks::image_load", "%1 is empty").arg(reason_name(source)));
+    const QString unknown = QCoreApplication::translate("ks::image_load", "%1 is not an image format Halvaro reads").arg(reason_name(source));
 
     FIMEMORY* stream = FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), DWORD(bytes.size()));
     FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(stream, 0);
+    FreeImage_CloseMemory(stream);
     if (format == FIF_UNKNOWN && !source.from_data)
         format = FreeImage_GetFIFFromFilename(source.path.toUtf8().constData());
-    if (format == FIF_UNKNOWN && source.from_data) {
-        FreeImage_CloseMemory(stream);
-        return false;
-    }
+    if (format == FIF_UNKNOWN && source.from_data)
+        return failure(unknown);
     // TIFF-based raw files (DNG, NEF, CR2, ...) look like TIFFs to FreeImage, which would
     // then load their thumbnail: a camera-raw name goes to the raw decoder first.
     const bool try_raw = format == FIF_RAW || (!source.from_data && is_raw_suffix(source.path) && format != FIF_HDR);
+    if (!try_raw && (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)))
+        return failure(unknown);
+
+    const QString problem = structure_reason(check_file_structure(format, bytes), source, what);
+    if (!problem.isEmpty())
+        return failure(problem);
 
     FIBITMAP* bitmap = nullptr;
     bool oriented = false;
     if (try_raw) {
         camera_raw raw;
         if (raw.open(bytes)) {
-            if (!size_acceptable(uint64_t(raw.width()), uint64_t(raw.height()), 8, what)) {
-                FreeImage_CloseMemory(stream);
-                return false;
-            }
+            QString reason;
+            if (!size_acceptable(uint64_t(raw.width()), uint64_t(raw.height()), 8, what, &reason))
+                return failure(reason);
+            // LibRaw knows the file: its verdict stands (FreeImage would show the thumbnail).
+            decoder_messages messages;
             bitmap = decode_raw(raw);
-            oriented = bitmap != nullptr;
+            if (!bitmap || !messages.damage().empty()) {
+                if (bitmap)
+                    FreeImage_Unload(bitmap);
+                return failure(decoder_failure_reason(source, messages));
+            }
+            oriented = true;
+        } else if (format == FIF_UNKNOWN) {
+            return failure(unknown);
+        } else if (format == FIF_RAW || format == FIF_TIFF) {
+            // What FreeImage would find in a camera-raw TIFF is a preview or the bare mosaic.
+            return failure(damaged_reason(source, "the camera-raw decoder does not recognise it"));
         }
     }
-    if (!bitmap && format != FIF_UNKNOWN && format != FIF_RAW) {
+    if (!bitmap) {
         const int flags = load_flags(format);
+        const decoder_view view(format, bytes);
+        decoder_messages messages;
         // Header first: a tiny file may claim billions of pixels.
         if (FreeImage_FIFSupportsNoPixels(format)) {
-            FIBITMAP* header = FreeImage_LoadFromMemory(format, stream, flags | FIF_LOAD_NOPIXELS);
-            FreeImage_SeekMemory(stream, 0, SEEK_SET);
+            FIBITMAP* header = load_from_view(format, view, flags | FIF_LOAD_NOPIXELS);
             if (header) {
+                QString reason;
                 const bool ok = size_acceptable(FreeImage_GetWidth(header), FreeImage_GetHeight(header),
-                                                working_bytes_per_pixel(FreeImage_GetImageType(header), FreeImage_GetBPP(header)), what);
+                                                working_bytes_per_pixel(FreeImage_GetImageType(header), FreeImage_GetBPP(header)), what, &reason);
                 FreeImage_Unload(header);
-                if (!ok) {
-                    FreeImage_CloseMemory(stream);
-                    return false;
-                }
+                if (!ok)
+                    return failure(reason);
             }
         }
-        bitmap = FreeImage_LoadFromMemory(format, stream, flags);
+        bitmap = load_from_view(format, view, flags);
+        // A decoder that reports a cut or corrupt file fills the rest with grey or garbage.
+        if (!bitmap || !messages.damage().empty()) {
+            if (bitmap)
+                FreeImage_Unload(bitmap);
+            return failure(decoder_failure_reason(source, messages));
+        }
     }
-    FreeImage_CloseMemory(stream);
-    if (!bitmap)
-        return false;
+    QString too_large;
     if (!size_acceptable(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap),
-                         working_bytes_per_pixel(FreeImage_GetImageType(bitmap), FreeImage_GetBPP(bitmap)), what)) {
+                         working_bytes_per_pixel(FreeImage_GetImageType(bitmap), FreeImage_GetBPP(bitmap)), what, &too_large)) {
         FreeImage_Unload(bitmap);
-        return false;
+        return failure(too_large);
     }
     bool flipped = false;
-    if (!converts_while_flipping(bitmap)) {
+    if (format == FIF_PFM) {
+        // FreeImage's PFM reader stores the file's bottom-to-top rows the other way round:
+        // its bitmap is top-down already.
+        flipped = true;
+    } else if (!converts_while_flipping(bitmap)) {
         FreeImage_FlipVertical(bitmap);
         flipped = true;
     }
@@ -437,8 +575,11 @@ bool decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag
         if (bpp < 8) {
             FreeImage_Unload(image.bitmap);
             image.bitmap = nullptr;
+            return failure(QCoreApplication::translate("ks::image_load", "%1 has %2 bits per pixel; images below 8 bits per pixel cannot be read").arg(reason_name(source)).arg(bpp));
         }
-        return false;
+        decode_result kept;
+        kept.ok = true;
+        return kept;
     }
 
     // FreeImage's PNG reader never hands over an embedded profile; read the iCCP chunk here
@@ -545,24 +686,57 @@ bool decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     image.create_transform(image.icc_profile, srgb, 0);
     cmsCloseProfile(srgb);
-    return oriented;
+    decode_result loaded;
+    loaded.ok = true;
+    loaded.oriented = oriented;
+    return loaded;
 }
 
-QByteArray read_whole_file(const QString& path)
+// Why a path cannot be read as a file at all; empty when it can be tried.
+QString file_problem(const QString& path, QByteArray* contents)
 {
+    const QString name = QFileInfo(path).fileName();
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return QCoreApplication::translate("ks::image_load", "%1 does not exist").arg(path.isEmpty() ? QCoreApplication::translate("ks::image_load", "The file") : name);
+    if (info.isDir())
+        return QCoreApplication::translate("ks::image_load", "%1 is a folder").arg(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+        return QCoreApplication::translate("ks::image_load", "%1 cannot be opened (%2)").arg(name, file.errorString());
+    if (contents) {
+        *contents = file.readAll();
+        if (contents->isEmpty() && file.error() != QFileDevice::NoError)
+            return QCoreApplication::translate("ks::image_load", "%1 cannot be read (%2)").arg(name, file.errorString());
+        if (contents->isEmpty())
+            return QCoreApplication::translate("ks::image_load", "%1 is empty").arg(name);
+    } else if (file.size() == 0 && !path.startsWith(':')) {
+        return QCoreApplication::translate("ks::image_load", "%1 is empty").arg(name);
+    }
+    return {};
 }
 
-bool decode_file(image_freeimage& image, const QString& path, const exif_tag_map& tags)
+decode_result decode_file(image_freeimage& image, const QString& path, const exif_tag_map& tags)
 {
-    return decode_into(image, read_whole_file(path), tags, load_source{path, false});
+    QByteArray bytes;
+    const QString problem = file_problem(path, &bytes);
+    if (!problem.isEmpty())
+        return failure(problem);
+    decode_result result = decode_into(image, bytes, tags, load_source{path, false});
+    // The decoders' own lines do not name the file; the log gets one that does.
+    if (!result.ok && !result.reason.isEmpty() && !result.reason.startsWith(QLatin1String("Can't load")))
+        std::cerr << "Can't load " << path.toStdString() << ": " << result.reason.toStdString() << std::endl;
+    return result;
 }
 
 template <class Impl>
 constexpr bool is_freeimage = std::is_same<Impl, image_freeimage>::value;
+
+void set_reason(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+}
 
 } // namespace
 
@@ -587,75 +761,101 @@ image_freeimage::image_freeimage(const char* path)
     load(path ? QString::fromLatin1(path) : QString(), exif_tag_map());
 }
 
-void image_freeimage::load(QString path, const exif_tag_map& tags)
+// Both decode into a new image and take it only when the decode succeeded: a failed load
+// keeps the picture that was there.
+void image_freeimage::load(QString path, const exif_tag_map& tags, QString* error)
 {
     init();
-    decode_file(*this, path, tags);
+    image_freeimage decoded;
+    const decode_result result = decode_file(decoded, path, tags);
+    set_reason(error, result.reason);
+    if (result.ok)
+        *this = std::move(decoded);
 }
 
-void image_freeimage::loadFromData(const QByteArray& bytes, const exif_tag_map& tags)
+void image_freeimage::loadFromData(const QByteArray& bytes, const exif_tag_map& tags, QString* error)
 {
     init();
-    decode_into(*this, bytes, tags, load_source{QString(), true});
+    image_freeimage decoded;
+    const decode_result result = decode_into(decoded, bytes, tags, load_source{QString(), true});
+    set_reason(error, result.reason);
+    if (result.ok)
+        *this = std::move(decoded);
 }
 
 // ---------------------------------------------------------------------------------------
 // facade
 
 template <class Impl>
-bool image_unified<Impl>::load(const QString& path, bool decode_only, bool, bool apply_orientation)
+bool image_unified<Impl>::load(const QString& path, bool decode_only, bool, bool apply_orientation, QString* error)
 {
-    bool oriented_by_decoder = false;
-    auto decode = [&](const exif_tag_map& with_tags) {
-        if constexpr (is_freeimage<Impl>) {
-            image_freeimage::init();
-            image_freeimage decoded;
-            oriented_by_decoder = decode_file(decoded, path, with_tags);
-            impl = std::move(decoded);
-        } else {
-            impl = Impl(path, false, with_tags);
-        }
-    };
-
-    if (path.startsWith(':') || decode_only) {
-        decode(tags);
-    } else {
+    // Everything is loaded into a new image; this one is replaced only when that succeeded.
+    image_unified next;
+    const bool full = !(path.startsWith(':') || decode_only);
+    const QString problem = file_problem(path, nullptr);
+    if (!problem.isEmpty()) {
+        set_reason(error, problem);
+        return false;
+    }
+    if (full) {
         const QString suffix = QFileInfo(path).suffix().toLower();
-        is_jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-        is_tiff = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
-        is_camera_raw = !suffix.isEmpty() && raw_file_patterns().contains("*." + suffix);
+        next.is_jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+        next.is_tiff = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+        next.is_camera_raw = !suffix.isEmpty() && raw_file_patterns().contains("*." + suffix);
+        next.tags = exiftool::read_tags(path, false, false);
+    } else {
+        next.tags = tags;
+        next.is_jpeg = is_jpeg;
+        next.is_tiff = is_tiff;
+        next.is_camera_raw = is_camera_raw;
+    }
+    const QString orientation = full ? next.tags[QStringLiteral("Orientation")] : QString();
 
-        tags = exiftool::read_tags(path, false, false);
-        const QString orientation = tags[QStringLiteral("Orientation")];
-        decode(tags);
+    bool oriented_by_decoder = false;
+    bool loaded = false;
+    QString reason;
+    if constexpr (is_freeimage<Impl>) {
+        const decode_result result = decode_file(next.impl, path, next.tags);
+        oriented_by_decoder = result.oriented;
+        loaded = result.ok && bool(next.impl);
+        reason = result.reason;
+    } else {
+        next.impl = Impl(path, false, next.tags);
+        if constexpr (std::is_same<Impl, image_crossbreed>::value)
+            loaded = !next.impl.isNull();
+        else
+            loaded = next.impl.count() > 0;
+        if (!loaded)
+            reason = QCoreApplication::translate("ks::image_load", "%1 could not be read as an image").arg(QFileInfo(path).fileName());
+    }
+    if (!loaded) {
+        set_reason(error, reason);
+        return false;
+    }
 
+    if (full) {
         // The Qt-based images leave TIFFs as decoded. LibRaw has already turned a camera-raw
         // picture by the file's own orientation: it must not be turned a second time.
-        const bool turn = apply_orientation && !oriented_by_decoder && (is_freeimage<Impl> || !is_tiff);
+        const bool turn = apply_orientation && !oriented_by_decoder && (is_freeimage<Impl> || !next.is_tiff);
         if (turn) {
             const int code = orientation_code(orientation);
             if (code != 0)
-                correct_orientation(code);
+                next.correct_orientation(code);
         }
     }
-
-    if (is_camera_raw) {
-        gamma(1.0f / 2.2f);
-        adjust_black_white(0.1f);
+    if (next.is_camera_raw) {
+        next.gamma(1.0f / 2.2f);
+        next.adjust_black_white(0.1f);
     }
-
-    if constexpr (is_freeimage<Impl>)
-        return bool(impl);
-    else if constexpr (std::is_same<Impl, image_crossbreed>::value)
-        return !impl.isNull();
-    else
-        return impl.count() > 0;
+    *this = std::move(next);
+    set_reason(error, QString());
+    return true;
 }
 
-template bool image_unified<image_simple<1, unsigned char>>::load(const QString&, bool, bool, bool);
-template bool image_unified<image_simple<3, unsigned char>>::load(const QString&, bool, bool, bool);
-template bool image_unified<image_simple<4, unsigned char>>::load(const QString&, bool, bool, bool);
-template bool image_unified<image_freeimage>::load(const QString&, bool, bool, bool);
-template bool image_unified<image_crossbreed>::load(const QString&, bool, bool, bool);
+template bool image_unified<image_simple<1, unsigned char>>::load(const QString&, bool, bool, bool, QString*);
+template bool image_unified<image_simple<3, unsigned char>>::load(const QString&, bool, bool, bool, QString*);
+template bool image_unified<image_simple<4, unsigned char>>::load(const QString&, bool, bool, bool, QString*);
+template bool image_unified<image_freeimage>::load(const QString&, bool, bool, bool, QString*);
+template bool image_unified<image_crossbreed>::load(const QString&, bool, bool, bool, QString*);
 
 } // namespace ks

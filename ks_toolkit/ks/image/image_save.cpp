@@ -4,12 +4,14 @@
 // save never damages the file that was there.
 #include "ks/image/image_save.h"
 
+#include "ks/image/decoder_messages.h"
 #include "ks/image/exiftool_worker.h"
 #include "ks/image/image_unified.h"
 #include "ks/platform/fpng.h"
 
 #include <FreeImage.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,7 +96,7 @@ long DLL_CALLCONV io_tell(fi_handle handle)
 
 // A fresh, empty file beside the target with the target's suffix (encoders and ExifTool
 // choose by it); empty when the folder cannot take it.
-QString temporary_beside(const QString& target)
+QString temporary_beside(const QString& target, QString& why)
 {
     const QFileInfo info(target);
     const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
@@ -102,33 +104,39 @@ QString temporary_beside(const QString& target)
     file.setAutoRemove(false);
     if (!file.open()) {
         std::cerr << "Can't save " << target.toStdString() << ": " << file.errorString().toStdString() << std::endl;
+        why = file.errorString();
         return {};
     }
     return file.fileName();
 }
 
 // Moves the finished temporary file over the target, keeping the target's permissions.
-bool replace_target(const QString& temporary, const QString& target)
+bool replace_target(const QString& temporary, const QString& target, QString& why)
 {
     if (QFileInfo::exists(target))
         QFile::setPermissions(temporary, QFile::permissions(target));
     else
         QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        std::cerr << "Can't save " << target.toStdString() << ": " << std::strerror(errno) << std::endl;
+        why = QString::fromLocal8Bit(std::strerror(errno));
+        std::cerr << "Can't save " << target.toStdString() << ": " << why.toStdString() << std::endl;
         QFile::remove(temporary);
         return false;
     }
     return true;
 }
 
-bool finish(output_file& file)
+bool finish(output_file& file, QString& why)
 {
     const bool flushed = file.flush();
     const bool ok = flushed && !file.write_failed() && file.error() == QFileDevice::NoError;
-    if (!ok)
+    if (!ok) {
         std::cerr << "Can't write " << file.fileName().toStdString() << ": " << file.errorString().toStdString() << std::endl;
+        why = file.errorString();
+    }
     file.close();
+    if (ok && file.error() != QFileDevice::NoError)
+        why = file.errorString();
     return ok && file.error() == QFileDevice::NoError;
 }
 
@@ -145,11 +153,34 @@ FREE_IMAGE_FORMAT choose_format(const QString& target, const QString& format)
 
 // Writes the image's pixels (and its embedded ICC data, where the format stores it) to
 // `file_path`; the format follows `format` or the target's name.
-bool write_freeimage(const image_freeimage& image, const QString& file_path, const QString& target, int quality, save_libraries library, const QString& format)
+// The bitmap as the format can store it: 16-bit RGB(A) stays 16 bits per channel where the
+// format takes it; anything else the format cannot take becomes 24-bit.
+FIBITMAP* writable_copy(FIBITMAP* bitmap, FREE_IMAGE_FORMAT fif)
+{
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    if (type == FIT_RGBA16 || type == FIT_RGB16) {
+        if (FreeImage_FIFSupportsExportType(fif, type))
+            return nullptr;
+        const FREE_IMAGE_TYPE other = type == FIT_RGBA16 ? FIT_RGB16 : FIT_RGBA16;
+        if (FreeImage_FIFSupportsExportType(fif, other))
+            return type == FIT_RGBA16 ? FreeImage_ConvertToRGB16(bitmap) : FreeImage_ConvertToRGBA16(bitmap);
+        return FreeImage_ConvertTo24Bits(bitmap);
+    }
+    const unsigned bpp = FreeImage_GetBPP(bitmap);
+    const bool standard = type == FIT_BITMAP && FreeImage_FIFSupportsExportBPP(fif, int(bpp));
+    if (!standard || (fif == FIF_JPEG && bpp == 32 && FreeImage_GetColorType(bitmap) != FIC_CMYK))
+        return FreeImage_ConvertTo24Bits(bitmap);
+    return nullptr;
+}
+
+bool write_freeimage(const image_freeimage& image, const QString& file_path, const QString& target, int quality, save_libraries library,
+                     const QString& format, QString& why)
 {
     FIBITMAP* bitmap = image.bitmap;
-    if (!bitmap)
+    if (!bitmap) {
+        why = QCoreApplication::translate("ks::image_save", "there is no picture");
         return false;
+    }
     if (library == save_libraries::Fpng && image.bytes_per_pixel() == 4) {
         const int width = image.width(), height = image.height();
         const size_t bytes = size_t(width) * size_t(height) * 4;
@@ -169,22 +200,26 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
         }
         const bool ok = fpng::fpng_encode_image_to_file(file_path.toUtf8().constData(), rgba, uint32_t(width), uint32_t(height), 4, quality < 50 ? 1 : 0);
         std::free(allocation);
+        if (!ok)
+            why = QCoreApplication::translate("ks::image_save", "the PNG encoder failed");
         return ok;
     }
 
     const FREE_IMAGE_FORMAT fif = choose_format(target, format);
     if (fif < 0) {
         std::cerr << "Can't save " << target.toStdString() << ": no image format known by that name." << std::endl;
+        why = QCoreApplication::translate("ks::image_save", "no image format is known by that name");
         return false;
     }
     FIBITMAP* written = bitmap;
-    const unsigned bpp = FreeImage_GetBPP(bitmap);
-    if (!FreeImage_FIFSupportsExportBPP(fif, int(bpp)) || (fif == FIF_JPEG && bpp == 32 && FreeImage_GetColorType(bitmap) != FIC_CMYK)) {
-        written = FreeImage_ConvertTo24Bits(bitmap);
-        if (!written)
-            return false;
+    if (FIBITMAP* copy = writable_copy(bitmap, fif)) {
+        written = copy;
         if (const FIICCPROFILE* icc = FreeImage_GetICCProfile(bitmap); icc && icc->data && icc->size > 0)
             FreeImage_CreateICCProfile(written, icc->data, icc->size);
+    } else if (written == bitmap && FreeImage_GetImageType(bitmap) == FIT_BITMAP
+               && !FreeImage_FIFSupportsExportBPP(fif, int(FreeImage_GetBPP(bitmap)))) {
+        why = QCoreApplication::translate("ks::image_save", "the picture could not be converted for this format");
+        return false;
     }
     // FreeImage writes bottom-up: flip around the write (the image is unchanged afterwards).
     FreeImage_FlipVertical(written);
@@ -192,10 +227,14 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
     bool ok = file.open(QIODevice::ReadWrite | QIODevice::Truncate);
     if (ok) {
         FreeImageIO io{io_read, io_write, io_seek, io_tell};
-        ok = FreeImage_SaveToHandle(fif, written, &io, static_cast<QFile*>(&file), freeimage_save_flags(fif, quality));
-        ok = finish(file) && ok;
+        decoder_messages messages;
+        const bool encoded = FreeImage_SaveToHandle(fif, written, &io, static_cast<QFile*>(&file), freeimage_save_flags(fif, quality));
+        if (!encoded)
+            why = messages.last().empty() ? QCoreApplication::translate("ks::image_save", "the encoder failed") : QString::fromStdString(messages.last());
+        ok = finish(file, why) && encoded;
     } else {
         std::cerr << "Can't write " << file_path.toStdString() << ": " << file.errorString().toStdString() << std::endl;
+        why = file.errorString();
     }
     if (written == bitmap)
         FreeImage_FlipVertical(written);
@@ -204,19 +243,22 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
     return ok;
 }
 
-bool write_qimage(const QImage& image, const QString& file_path, const QString& format, int quality)
+bool write_qimage(const QImage& image, const QString& file_path, const QString& format, int quality, QString& why)
 {
     output_file file(file_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         std::cerr << "Can't write " << file_path.toStdString() << ": " << file.errorString().toStdString() << std::endl;
+        why = file.errorString();
         return false;
     }
     QImageWriter writer(&file, format.toUtf8());
     writer.setQuality(quality);
     const bool ok = writer.write(image);
-    if (!ok)
+    if (!ok) {
         std::cerr << "Can't write " << file_path.toStdString() << ": " << writer.errorString().toStdString() << std::endl;
-    return finish(file) && ok;
+        why = writer.errorString();
+    }
+    return finish(file, why) && ok;
 }
 
 // The plain images as a QImage the way Qt should store them: grey as 8-bit indexed, three
@@ -255,6 +297,14 @@ QImage plain_to_qimage(const image_simple<N, unsigned char>& plain)
 template <class Impl>
 constexpr bool is_freeimage = std::is_same<Impl, image_freeimage>::value;
 
+// Hands the caller one sentence naming the file; false for the caller to return.
+bool fail(QString* error, const QString& target, const QString& why)
+{
+    if (error)
+        *error = QCoreApplication::translate("ks::image_save", "%1 could not be saved (%2)").arg(QFileInfo(target).fileName(), why);
+    return false;
+}
+
 } // namespace
 
 void set_save_write_limit_for_testing(int64_t bytes)
@@ -280,43 +330,50 @@ int freeimage_save_flags(int format, int quality)
     }
 }
 
-bool image_freeimage::save(const QString& path, int quality, save_libraries library, const QString& format) const
+bool image_freeimage::save(const QString& path, int quality, save_libraries library, const QString& format, QString* error) const
 {
-    const QString temporary = temporary_beside(path);
+    QString why;
+    const QString temporary = temporary_beside(path, why);
     if (temporary.isEmpty())
-        return false;
-    if (!write_freeimage(*this, temporary, path, quality, library, format)) {
+        return fail(error, path, why);
+    if (!write_freeimage(*this, temporary, path, quality, library, format, why)) {
         QFile::remove(temporary);
-        return false;
+        return fail(error, path, why);
     }
-    return replace_target(temporary, path);
+    if (!replace_target(temporary, path, why))
+        return fail(error, path, why);
+    if (error)
+        error->clear();
+    return true;
 }
 
-bool image_freeimage::save(const QString& path, const QString& format, int quality, save_libraries library, int, int) const
+bool image_freeimage::save(const QString& path, const QString& format, int quality, save_libraries library, int, int, QString* error) const
 {
-    return save(path, quality, library, format);
+    return save(path, quality, library, format, error);
 }
 
 template <class Impl>
-bool image_unified<Impl>::save(const QString& path, const QString& format, int quality, save_libraries library, bool copy_tags, bool reset_orientation, bool skip_tags) const
+bool image_unified<Impl>::save(const QString& path, const QString& format, int quality, save_libraries library, bool copy_tags, bool reset_orientation, bool skip_tags,
+                               QString* error) const
 {
     const int w = width(), h = height();
     if (w <= 0 && h <= 0)
-        return false;
-    const QString temporary = temporary_beside(path);
+        return fail(error, path, QCoreApplication::translate("ks::image_save", "there is no picture"));
+    QString why;
+    const QString temporary = temporary_beside(path, why);
     if (temporary.isEmpty())
-        return false;
+        return fail(error, path, why);
 
     bool written = false;
     if constexpr (is_freeimage<Impl>)
-        written = write_freeimage(impl, temporary, path, quality, library, format);
+        written = write_freeimage(impl, temporary, path, quality, library, format, why);
     else if constexpr (std::is_same<Impl, image_crossbreed>::value)
-        written = write_qimage(static_cast<const QImage&>(impl), temporary, format, quality);
+        written = write_qimage(static_cast<const QImage&>(impl), temporary, format, quality, why);
     else
-        written = write_qimage(plain_to_qimage(impl), temporary, format, quality);
+        written = write_qimage(plain_to_qimage(impl), temporary, format, quality, why);
     if (!written) {
         QFile::remove(temporary);
-        return false;
+        return fail(error, path, why);
     }
 
     if (!skip_tags) {
@@ -333,13 +390,17 @@ bool image_unified<Impl>::save(const QString& path, const QString& format, int q
     }
     // Only the temporary file was touched so far; a file "<name>_original" beside the target
     // belongs to the user and stays.
-    return replace_target(temporary, path);
+    if (!replace_target(temporary, path, why))
+        return fail(error, path, why);
+    if (error)
+        error->clear();
+    return true;
 }
 
-template bool image_unified<image_simple<1, unsigned char>>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool) const;
-template bool image_unified<image_simple<3, unsigned char>>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool) const;
-template bool image_unified<image_simple<4, unsigned char>>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool) const;
-template bool image_unified<image_freeimage>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool) const;
-template bool image_unified<image_crossbreed>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool) const;
+template bool image_unified<image_simple<1, unsigned char>>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool, QString*) const;
+template bool image_unified<image_simple<3, unsigned char>>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool, QString*) const;
+template bool image_unified<image_simple<4, unsigned char>>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool, QString*) const;
+template bool image_unified<image_freeimage>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool, QString*) const;
+template bool image_unified<image_crossbreed>::save(const QString&, const QString&, int, save_libraries, bool, bool, bool, QString*) const;
 
 } // namespace ks

@@ -97,8 +97,11 @@ public:
     bool load_from_memory_fpng(const memory_plain<char>& png);
 
     // Loading and saving (defined with loading and saving).
-    bool load(const QString& path, bool decode_only, bool, bool apply_orientation);
-    bool save(const QString& path, const QString& format, int quality, save_libraries library, bool copy_tags, bool reset_orientation, bool skip_tags) const;
+    // A failed load leaves the image as it was and, when `error` is given, puts there one
+    // sentence that names the file and what is wrong with it (saving likewise).
+    bool load(const QString& path, bool decode_only, bool, bool apply_orientation, QString* error = nullptr);
+    bool save(const QString& path, const QString& format, int quality, save_libraries library, bool copy_tags, bool reset_orientation, bool skip_tags,
+              QString* error = nullptr) const;
 
     // Geometry and drawing (ks/geometry/). Results of translation, scaling and rotation are
     // new images without tags or flags, except a returned copy of the source.

@@ -31,9 +31,15 @@ const pixel_argb icon_colour = pixel_argb(0xFF818885u);
 // Decodes the file into `into`; on failure `reason` completes "<file> ...".
 bool decode_image_file(image_unified<image_freeimage>& into, const QString& path, QString* reason)
 {
-    if (into.load(path, false, false, true))
+    QString why;
+    if (into.load(path, false, false, true, &why))
         return true;
-    *reason = widget_image_area::tr("cannot be read");
+    // The loader's reason is a sentence that begins with the file's name where the language
+    // puts it there; the rest completes "<file> ...".
+    const QString name = QFileInfo(path).fileName();
+    if (why.startsWith(name + ' '))
+        why = why.mid(name.size() + 1);
+    *reason = why.isEmpty() ? widget_image_area::tr("cannot be read") : why;
     return false;
 }
 

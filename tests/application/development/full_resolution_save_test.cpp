@@ -2,6 +2,7 @@
 #include "pipeline_fixtures.h"
 
 #include "support/test_support.h"
+#include "support/tiff_fixtures.h"
 
 #include <FreeImage.h>
 #include <QSettings>
@@ -15,50 +16,8 @@ namespace {
 
 using namespace pipeline_fixtures;
 
-// A 16-bit TIFF with an embedded profile of its own, as a scanner writes one.
-struct tiff_fixture {
-    QString path;
-    std::vector<uint8_t> profile;
-};
-
-std::vector<uint8_t> make_profile()
-{
-    cmsCIExyY white{0.3127, 0.3290, 1.0};
-    cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsMLU* description = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(description, "en", "US", "Scanner test RGB");
-    cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::vector<uint8_t> bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsMLUfree(description);
-    cmsFreeToneCurve(curve);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-tiff_fixture make_tiff(const QString& folder, int width, int height)
-{
-    tiff_fixture fixture{folder + "/scan.001.tif", make_profile()};
-    FIBITMAP* bitmap = FreeImage_AllocateT(FIT_RGB16, width, height);
-    for (int y = 0; y < height; ++y) {
-        FIRGB16* row = reinterpret_cast<FIRGB16*>(FreeImage_GetScanLine(bitmap, height - 1 - y));
-        for (int x = 0; x < width; ++x) {
-            uint32_t n = noise(x, y);
-            row[x].red = uint16_t(((n >> 16) & 0xFF) * 257);
-            row[x].green = uint16_t(((n >> 8) & 0xFF) * 257);
-            row[x].blue = uint16_t((n & 0xFF) * 257 + (x & 0xFF));
-        }
-    }
-    FreeImage_CreateICCProfile(bitmap, fixture.profile.data(), long(fixture.profile.size()));
-    FreeImage_Save(FIF_TIFF, bitmap, fixture.path.toLocal8Bit().constData(), TIFF_DEFAULT);
-    FreeImage_Unload(bitmap);
-    return fixture;
-}
+using test_support::make_tiff;
+using test_support::tiff_fixture;
 
 std::string profile_description(const void* data, size_t size)
 {

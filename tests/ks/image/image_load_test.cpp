@@ -311,7 +311,8 @@ TEST(image_load, file_kinds_table)
             ASSERT_NE(image.impl.get_icc_profile(), nullptr);
             EXPECT_GT(image.impl.get_icc_profile()->size, 0) << "every loaded bitmap carries ICC data";
         }
-        EXPECT_TRUE(image.tags.count("Orientation"));
+        // A failed load leaves the image as it was, tags included.
+        EXPECT_EQ(image.tags.count("Orientation") == 1, r.loads);
         r.check(image, text);
     }
 }

@@ -127,11 +127,12 @@ TEST_F(image_area, undecodable_input_changes_nothing_and_says_why)
     const struct {
         const char* name;
         std::function<bool()> load;
+        const char* reason_begins;
     } cases[] = {
-        {"truncated_png", [&] { return area.load_image(dir + "/cut.png"); }},
-        {"folder", [&] { return area.load_image(dir + "/folder.png"); }},
-        {"null_qimage", [&] { return area.load_image(QImage()); }},
-        {"empty_freeimage", [&] { return area.load_image(ks::image_unified<ks::image_freeimage>()); }},
+        {"truncated_png", [&] { return area.load_image(dir + "/cut.png"); }, "is damaged or incomplete ("},
+        {"folder", [&] { return area.load_image(dir + "/folder.png"); }, "is a folder"},
+        {"null_qimage", [&] { return area.load_image(QImage()); }, "holds no pixels"},
+        {"empty_freeimage", [&] { return area.load_image(ks::image_unified<ks::image_freeimage>()); }, "holds no pixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +141,7 @@ TEST_F(image_area, undecodable_input_changes_nothing_and_says_why)
         EXPECT_EQ(loaded.count(), 0);
         ASSERT_EQ(failed.count(), 1);
         EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+        EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(c.reason_begins)) << failed.at(0).at(0).toString().toStdString();
         EXPECT_TRUE(same_pixels(area.image_original.impl, first));
         EXPECT_EQ(area.image_source.width(), 30);
         EXPECT_EQ(shown(), before);
