@@ -5,6 +5,7 @@
 #include "ks/widgets/label.h"
 #include "ks/widgets/widget_box_scrollable.h"
 #include "ks/widgets/widget_thumbnail.h"
+#include "lfgui/qt_hybrid.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +115,13 @@ TEST_F(thumbnail_strip, natural_order_previews_clicks_and_rebuilds)
     EXPECT_EQ(window->thumbnail_index, 5);
     EXPECT_TRUE(tile(*window, 5)->styleSheet().contains("border:2px solid white"));
     EXPECT_TRUE(tile(*window, 4)->styleSheet().contains("border:none"));
+    const QString grabs = test_support::scratch_dir("strip_grabs");
+    window->thumbnail_strip->grab().save(grabs + "/strip.png");
+    const QImage framed = tile(*window, 5)->grab().toImage();
+    const QImage plain = tile(*window, 4)->grab().toImage();
+    framed.save(grabs + "/framed_tile.png");
+    EXPECT_EQ(QColor(framed.pixel(framed.width() / 2, 0)), QColor(Qt::white));
+    EXPECT_NE(QColor(plain.pixel(plain.width() / 2, 0)), QColor(Qt::white));
 
     // Again with nothing changed: the same tiles, no job.
     QTest::mouseClick(tile(*window, 6)->label_image, Qt::LeftButton);
