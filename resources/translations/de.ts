@@ -179,6 +179,21 @@ Tastenkürzel: Q</translation>
     </message>
 </context>
 <context>
+    <name>development_pipeline</name>
+    <message>
+        <source>There is no image to save.</source>
+        <translation>Es gibt kein Bild zum Speichern.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
+        <translation>Es ist nicht genug Speicher vorhanden, um das Bild in voller Auflösung zu entwickeln (%1 x %2).</translation>
+    </message>
+    <message>
+        <source>The image could not be written to %1.</source>
+        <translation>Das Bild konnte nicht nach %1 geschrieben werden.</translation>
+    </message>
+</context>
+<context>
     <name>dialog_saving</name>
     <message>
         <source>Saving...</source>

@@ -179,6 +179,21 @@ Atajo: Q</translation>
     </message>
 </context>
 <context>
+    <name>development_pipeline</name>
+    <message>
+        <source>There is no image to save.</source>
+        <translation>No hay ninguna imagen que guardar.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
+        <translation>No hay memoria suficiente para revelar la imagen a resolución completa (%1 x %2).</translation>
+    </message>
+    <message>
+        <source>The image could not be written to %1.</source>
+        <translation>No se pudo escribir la imagen en %1.</translation>
+    </message>
+</context>
+<context>
     <name>dialog_saving</name>
     <message>
         <source>Saving...</source>

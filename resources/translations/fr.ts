@@ -179,6 +179,21 @@ Raccourci : Q</translation>
     </message>
 </context>
 <context>
+    <name>development_pipeline</name>
+    <message>
+        <source>There is no image to save.</source>
+        <translation>Il n&apos;y a aucune image à enregistrer.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
+        <translation>La mémoire est insuffisante pour développer l&apos;image en pleine résolution (%1 x %2).</translation>
+    </message>
+    <message>
+        <source>The image could not be written to %1.</source>
+        <translation>L&apos;image n&apos;a pas pu être écrite dans %1.</translation>
+    </message>
+</context>
+<context>
     <name>dialog_saving</name>
     <message>
         <source>Saving...</source>

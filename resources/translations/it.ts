@@ -179,6 +179,21 @@ Scorciatoia: Q</translation>
     </message>
 </context>
 <context>
+    <name>development_pipeline</name>
+    <message>
+        <source>There is no image to save.</source>
+        <translation>Non c&apos;è nessuna immagine da salvare.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
+        <translation>Non c&apos;è abbastanza memoria per sviluppare l&apos;immagine a piena risoluzione (%1 x %2).</translation>
+    </message>
+    <message>
+        <source>The image could not be written to %1.</source>
+        <translation>Non è stato possibile scrivere l&apos;immagine in %1.</translation>
+    </message>
+</context>
+<context>
     <name>dialog_saving</name>
     <message>
         <source>Saving...</source>
