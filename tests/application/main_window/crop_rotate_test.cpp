@@ -223,6 +223,32 @@ TEST_F(crop_rotate, the_frame_is_drawn_in_white_dashes_over_black_ones)
     EXPECT_EQ(count_along((top + bottom) / 2, left, right, true), 0);
 }
 
+TEST_F(crop_rotate, rotate_mode_draws_the_line_from_the_start_point_to_the_cursor_with_its_angle)
+{
+    window->button_rotate->click();
+    mouse.click(QPoint(200, 100));
+    QWidget* viewport = mouse.viewport();
+    QCursor::setPos(viewport->mapToGlobal(QPoint(260, 400)));
+    ASSERT_EQ(mouse.view->mapFromGlobal(QCursor::pos()), QPoint(260, 400));
+    const QImage shot = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot.save(test_support::scratch_dir("rotate_line") + "/line.png");
+
+    auto light = [&](QPoint p) { return qGray(shot.pixel(p)) > 200; };
+    // The light line runs from the start through the middle to the cursor; the ring lies 20
+    // pixels around the start, empty inside beside the line.
+    EXPECT_TRUE(light(QPoint(230, 250)) || light(QPoint(231, 250)) || light(QPoint(229, 250)));
+    EXPECT_TRUE(light(QPoint(200, 80)) || light(QPoint(200, 81)));
+    EXPECT_FALSE(light(QPoint(190, 100)));
+    // The label's dark box starts at (cursor + (15, 8)) and holds light text.
+    const QColor box = shot.pixelColor(277, 410);
+    EXPECT_LT(box.value(), 90);
+    int text_pixels = 0;
+    for (int y = 410; y < 425; ++y)
+        for (int x = 280; x < 330; ++x)
+            text_pixels += light(QPoint(x, y));
+    EXPECT_GT(text_pixels, 10);
+}
+
 TEST_F(crop_rotate, two_clicks_turn_the_line_vertical_or_horizontal)
 {
     // At zoom 100 these scene points lie on whole view pixels, so the clicks hit them exactly.
