@@ -31,6 +31,7 @@ class QProgressBar;
 class QScrollArea;
 class QTimer;
 class tint_wheel;
+struct crop_edges;
 
 namespace lfgui {
 class qt_hybrid;
@@ -91,7 +92,9 @@ public:
     // Members of the user interface.
     QSettings settings;
     ks::widget_image_area* widget_image_area = nullptr;
-    QDir current_dir;
+    // The loaded image's folder as a path; empty until a load names a folder (QDir("") would
+    // list the working directory).
+    QString current_dir;
     ks::button_combobox* button_import = nullptr;
     ks::button_dark_flat* button_load_file = nullptr;
     ks::button_dark_flat* button_get_from_photoshop = nullptr;
@@ -156,7 +159,7 @@ public:
     QPoint last_mouse_pos;
     QPointF rotate_start_point;
     int thumbnail_index = -1;
-    std::map<QString, ks::widget_thumbnail*> thumbnails;
+    std::map<QString, QImage> thumbnails;
     QImage image_border;
     QImage image_border_topflat;
     std::vector<QString> folder_files;
@@ -166,6 +169,10 @@ public:
     bool output_folder_set = false;
     QString output_folder;
     QTimer* thumbnail_timer = nullptr;
+
+    // Crop and rotate modes: whether rotate_start_point holds a first click (a click at the
+    // image's corner (0, 0) counts).
+    bool rotate_start_set = false;
 
     file_dialogs dialogs;
     // The command line the window was started with (program path first).
@@ -225,6 +232,13 @@ private:
     void view_mouse_release(QMouseEvent* e);
     void view_space_drag(int dx, int dy);
     void view_paint_after(QPainter& painter);
+
+    // Crop and rotate modes, thumbnail strip.
+    QSize source_size() const;
+    crop_edges crop_hit_at(const QPointF& scene);
+    void on_preview_ready(const QString& path, const QImage& preview);
+    void on_thumbnail_clicked(int index, const QString& path);
+    void mark_thumbnail(int index, const QString& path);
 
     QString last_load_failure;
     QTransform last_view_transform;

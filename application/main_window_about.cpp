@@ -1,6 +1,9 @@
 #include "main_window.h"
+#include "about_box.h"
 
-// The about box arrives with its own dialog; until then the button does nothing.
+#include "ks/foundation/guarded_call.h"
+
 void MainWindow::show_about()
 {
+    ks::guarded_call(__PRETTY_FUNCTION__, [this] { show_about_box(this); });
 }

@@ -21,6 +21,9 @@
 MainWindow::~MainWindow()
 {
     qApp->removeEventFilter(this);
+    // Queued previews are dropped first: the pool's own destructor would run them after
+    // thumbnail_results and its mutex are gone, and a big folder would keep the window waiting.
+    thread_pool.drop_queued();
     while (thread_pool.has_work())
         QThread::usleep(100);
 }

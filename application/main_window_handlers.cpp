@@ -82,7 +82,9 @@ void MainWindow::navigate_thumbnails(thumbnail_step step)
         emit label->clicked();
     else if (auto* clickable = qobject_cast<ks::clickable_label*>(tile))
         emit clickable->clicked();
-    thumbnail_box->scroll_area->ensureWidgetVisible(tile, 75, 75);
+    // The click may have rebuilt the row: the tile clicked is then on its way out.
+    if (i < int(thumbnail_box->items.size()))
+        thumbnail_box->scroll_area->ensureWidgetVisible(thumbnail_box->items[size_t(i)], 75, 75);
 }
 
 void MainWindow::redevelop_if_view_changed()

@@ -50,8 +50,8 @@ bool MainWindow::load_image_file(const QString& path, load_request request)
                      qUtf8Printable(reason));
     }
 
-    const QDir folder = QFileInfo(path).dir();
-    if (folder != current_dir) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir() && folder != current_dir) {
         current_dir = folder;
         folder_files.clear();
     }

@@ -233,6 +233,14 @@ Bitte stellen Sie sicher, dass Photoshop läuft und ein Dokument geöffnet ist.%
         <source>Sending LUT to Photoshop</source>
         <translation>LUT wird an Photoshop gesendet</translation>
     </message>
+    <message>
+        <source>Changelog</source>
+        <translation>Änderungsprotokoll</translation>
+    </message>
+    <message>
+        <source>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Halvaro Changelog&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;First version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</source>
+        <translation>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Halvaro Änderungsprotokoll&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;Erste Version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>development_pipeline</name>

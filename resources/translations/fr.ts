@@ -233,6 +233,14 @@ Veuillez vérifier que Photoshop est lancé et qu’un document est ouvert.%1</t
         <source>Sending LUT to Photoshop</source>
         <translation>Envoi de la LUT à Photoshop</translation>
     </message>
+    <message>
+        <source>Changelog</source>
+        <translation>Journal des modifications</translation>
+    </message>
+    <message>
+        <source>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Halvaro Changelog&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;First version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</source>
+        <translation>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Journal des modifications de Halvaro&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;Première version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>development_pipeline</name>

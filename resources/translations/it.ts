@@ -233,6 +233,14 @@ Assicurarsi che Photoshop sia in esecuzione e che un documento sia aperto.%1</tr
         <source>Sending LUT to Photoshop</source>
         <translation>Invio della LUT a Photoshop</translation>
     </message>
+    <message>
+        <source>Changelog</source>
+        <translation>Registro delle modifiche</translation>
+    </message>
+    <message>
+        <source>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Halvaro Changelog&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;First version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</source>
+        <translation>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Registro delle modifiche di Halvaro&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;Prima versione&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</translation>
+    </message>
 </context>
 <context>
     <name>development_pipeline</name>

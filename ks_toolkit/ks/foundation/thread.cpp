@@ -134,6 +134,18 @@ void thread_pool<void>::enqueue(task work)
     wake.notify_one();
 }
 
+size_t thread_pool<void>::drop_queued()
+{
+    std::deque<task> dropped;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        dropped.swap(tasks);
+        queued = 0;
+    }
+    // Destroyed outside the lock: a task's captures may do anything in their destructors.
+    return dropped.size();
+}
+
 void thread_pool<void>::share(shared_work& work, int helpers, bool large)
 {
     helpers = std::min(helpers, worker_count());

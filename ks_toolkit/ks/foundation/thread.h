@@ -111,6 +111,11 @@ public:
 
     void enqueue(task work);
 
+    // Empties the queue without running what was in it and returns how many tasks went; a task
+    // already running goes on. An owner calls it before waiting, so work queued for something it
+    // is about to destroy never starts.
+    size_t drop_queued();
+
     // Runs every part of work on the calling thread and on up to `helpers` workers that are
     // free now or become free before the caller has taken the last part; returns when every
     // part has returned. Offers come before queued tasks; nothing is allocated. `large` says

@@ -26,4 +26,20 @@ QString freeimage_file_extensions::save_filter_normal(bool with_png)
     return filter;
 }
 
+const QStringList& freeimage_file_extensions::list_all()
+{
+    static const QStringList list = {
+        // picture formats
+        "png", "jpg", "jpeg", "jif", "jfif", "jfi", "jpe", "gif", "bmp", "tif", "tiff", "psd", "tga", "targa",
+        "jp2", "j2k", "j2c", "ico", "hdr", "cut", "dds", "exr", "g3", "iff", "lbm", "jng", "jxr", "wdp", "hdp",
+        "koa", "mng", "pbm", "pcd", "pcx", "pfm", "pgm", "pct", "pict", "pic", "ppm", "ras", "sgi", "wap", "wbmp",
+        "wbm", "webp", "xbm", "xpm",
+        // camera-raw formats
+        "3fr", "arw", "bay", "bmq", "cap", "cine", "cr2", "crw", "cs1", "dc2", "dcr", "dng", "drf", "dsc", "erf",
+        "fff", "hdr", "ia", "iiq", "k25", "kc2", "kdc", "mdc", "mef", "mos", "mrw", "nef", "nrw", "orf", "pef",
+        "ptx", "pxn", "qtk", "raf", "raw", "rdc", "rw2", "rwz", "sr2", "srf", "sti", "x3f",
+    };
+    return list;
+}
+
 } // namespace ks

@@ -5,9 +5,12 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -156,4 +159,42 @@ TEST(thread_pool, worker_counts)
     EXPECT_EQ(none.worker_count(), 0);
     EXPECT_EQ(none.queue_length(), 1u);
     EXPECT_TRUE(none.has_work());
+}
+
+TEST(thread_pool, dropped_tasks_never_run_and_the_running_one_ends)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> running_finished{false};
+    std::atomic<int> later_ran{0};
+    auto capture = std::make_shared<int>(0);
+    {
+        ks::thread_pool<void> pool(1);
+        pool.enqueue([&](ks::thread&) {
+            started = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            running_finished = true;
+        });
+        for (int i = 0; i < 300; ++i)
+            pool.enqueue([&later_ran, capture](ks::thread&) { ++later_ran; });
+        while (!started)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        EXPECT_EQ(pool.queue_length(), 300u);
+
+        EXPECT_EQ(pool.drop_queued(), 300u);
+        EXPECT_EQ(pool.queue_length(), 0u);
+        // The dropped tasks' captures are released at once, not when the pool goes.
+        EXPECT_EQ(capture.use_count(), 1);
+        EXPECT_TRUE(pool.has_work());
+        EXPECT_FALSE(running_finished);
+
+        release = true;
+        wait_until_idle(pool);
+        EXPECT_TRUE(running_finished);
+        EXPECT_EQ(pool.drop_queued(), 0u);
+        pool.enqueue([&later_ran](ks::thread&) { later_ran += 1000; });
+    }
+    // Only the task enqueued after the drop ran.
+    EXPECT_EQ(later_ran, 1000);
 }
