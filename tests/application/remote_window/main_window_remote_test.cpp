@@ -235,19 +235,23 @@ protected:
 
 TEST_F(remote_window, only_the_exact_first_argument_turns_remote_mode_on)
 {
+    const QString picture = write_picture(scratch + "/a.png", QColor(30, 60, 200), QColor(220, 180, 40));
     struct row {
         const char* name;
         QStringList arguments;
         bool remote;
+        bool loads_picture;
     };
     const row rows[] = {
-        {"first argument", {"--enable-remote"}, true},
-        {"other capitals", {"--Enable-Remote"}, false},
-        {"second argument", {"picture.tif", "--enable-remote"}, false},
-        {"no arguments", {}, false},
+        {"first argument", {"--enable-remote"}, true, false},
+        {"a picture after it", {"--enable-remote", picture}, true, false},
+        {"other capitals", {"--Enable-Remote"}, false, false},
+        {"second argument", {picture, "--enable-remote"}, false, true},
+        {"no arguments", {}, false, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
+        QSettings().clear();
         QGuiApplication::setApplicationDisplayName(QStringLiteral("Halvaro"));
         stdout_capture out;
         auto w = std::make_unique<MainWindow>(nullptr, QStringList{QStringLiteral("halvaro")} + r.arguments);
@@ -256,6 +260,7 @@ TEST_F(remote_window, only_the_exact_first_argument_turns_remote_mode_on)
         EXPECT_EQ(w->ipc_server.is_listening(), r.remote);
         EXPECT_EQ(QGuiApplication::applicationDisplayName(),
                   r.remote ? QStringLiteral("Halvaro [Remote Mode]") : QStringLiteral("Halvaro"));
+        EXPECT_EQ(current_file(*w), r.loads_picture ? picture : QString());
     }
     // A second remote window of the same run does not add the suffix again.
     auto first = make_remote_window();
