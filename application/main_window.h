@@ -171,6 +171,10 @@ public:
     // The command line the window was started with (program path first).
     QStringList arguments;
 
+    // Photoshop: makes the script host the bridge is created with (tests give their own);
+    // unset, the bridge takes the host the environment names.
+    std::function<std::unique_ptr<ks::photoshop_script_host>()> photoshop_host_factory;
+
     // Remote control ("--enable-remote" first on the command line): the commands a controlling
     // process sends over ipc_server.
     bool remote_mode = false;
@@ -240,6 +244,14 @@ private:
     // A load while the view had no size of its own yet: fit once it has one.
     bool fit_pending = false;
     QRect last_area_rect;
+
+    // Photoshop actions: one runs at a time, from its click to the end of its deferred work.
+    struct photoshop_action;
+    std::weak_ptr<photoshop_action> photoshop_running;
+    void make_photoshop();
+    std::shared_ptr<photoshop_action> begin_photoshop_action();
+    void run_photoshop_work(std::shared_ptr<photoshop_action> action, const QString& progress, const QString& title,
+                            std::function<void()> work);
 };
 
 // Draws a drop-down's icon and text: the highlighted icon while hovered or held open, the

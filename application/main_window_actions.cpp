@@ -163,9 +163,3 @@ QStringList scan_dir(const QString& folder, bool recursive)
     }
     return result;
 }
-
-QString MainWindow::get_ps_extra_text() const
-{
-    return tr("\n\nPlease also check in \"System Settings\" \u2192 \"Privacy & Security\" \u2192 \"Automation\" that "
-              "Halvaro.app is allowed to control Photoshop.");
-}

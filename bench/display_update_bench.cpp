@@ -1,6 +1,10 @@
 #include "bench_support.h"
+#include "process_cpu.h"
 
 #include "development/development_pipeline.h"
+#include "development/working_image_pass.h"
+
+#include <FreeImage.h>
 
 #include <iostream>
 #include <random>
@@ -36,7 +40,9 @@ void display_update_1600x1000_of_24mp(benchmark::State& state)
     const double floor = bench_support::memcpy_seconds(size_t(3200) * 2000 * 4);
     {
         quiet_output quiet;
-        bench_support::run_with_ratio(state, [&] { pipeline.update_image(loaded, view, display); }, "x_memcpy", floor);
+        bench_support::report_process_cpu(state, [&] {
+            bench_support::run_with_ratio(state, [&] { pipeline.update_image(loaded, view, display); }, "x_memcpy", floor);
+        });
     }
     state.counters["memcpy_floor_ms"] = floor * 1e3;
 }
@@ -44,3 +50,63 @@ void display_update_1600x1000_of_24mp(benchmark::State& state)
 } // namespace
 
 BENCHMARK(display_update_1600x1000_of_24mp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The working image rebuilt from a 6000 x 4000 loaded image (an angle or crop change): the one
+// banded pass against the chain it replaces (turn, convert, cut), each beside memcpy of the
+// 96 MB result. state.range(0): 1 = 64-bit source, 0 = 32-bit; state.range(1): angle in
+// tenths of a degree.
+namespace {
+
+const development_pipeline::loaded_image& loaded_24mp(bool wide)
+{
+    static development_pipeline::loaded_image images[2];
+    development_pipeline::loaded_image& image = images[wide ? 1 : 0];
+    if (image.width() != 6000) {
+        std::mt19937 random(9);
+        if (wide) {
+            image.impl.bitmap = FreeImage_AllocateT(FIT_RGBA16, 6000, 4000);
+            for (int y = 0; y < 4000; ++y) {
+                auto* row = reinterpret_cast<uint16_t*>(image.impl.data_row(y));
+                for (int x = 0; x < 6000 * 4; ++x)
+                    row[x] = uint16_t(random());
+            }
+        } else {
+            image = development_pipeline::loaded_image(6000, 4000, false);
+            for (int y = 0; y < 4000; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(image.impl.data_row(y));
+                for (int x = 0; x < 6000; ++x)
+                    row[x] = random() | 0xFF000000u;
+            }
+        }
+    }
+    return image;
+}
+
+void working_image_rebuild_24mp(benchmark::State& state)
+{
+    const bool wide = state.range(0) == 1;
+    const float angle = float(state.range(1)) / 10.0f;
+    const auto& loaded = loaded_24mp(wide);
+    const QRect whole(0, 0, 6000, 4000);
+    static development_pipeline::working_image target;
+    rotate_crop_reduce(loaded, angle, whole, target);
+    const double floor = bench_support::memcpy_seconds(size_t(6000) * 4000 * 4);
+    const double old_seconds = bench_support::median_seconds([&] {
+        development_pipeline::working_image turned = wide ? loaded.to_crossbreed().rotated(angle, true)
+                                                          : loaded.rotated(angle, true).to_crossbreed();
+        development_pipeline::working_image cut = crop_copy(turned, 0, 0, 6000, 4000, ks::pixel_argb(0xFF000000u));
+        benchmark::DoNotOptimize(cut.impl.constBits());
+    }, 3);
+    {
+        quiet_output quiet;
+        bench_support::report_process_cpu(state, [&] {
+            bench_support::run_with_ratio(state, [&] { rotate_crop_reduce(loaded, angle, whole, target); }, "x_memcpy", floor);
+        });
+    }
+    state.counters["x_old_chain"] = state.counters["ms"] / 1e3 / old_seconds;
+    state.counters["old_chain_ms"] = old_seconds * 1e3;
+}
+
+} // namespace
+
+BENCHMARK(working_image_rebuild_24mp)->ArgsProduct({{0, 1}, {0, 37}})->ArgNames({"wide", "tenths"})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -6,14 +6,16 @@
 #include "ks/foundation/scope_timer.h"
 #include "ks/image/image_unified.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 // The edge finder on a 24 MP scan (6000 x 4000, 32-bit) as the automatic alignment runs it,
-// the stain remover on its edge image and the angle estimate on the cleaned edge image;
-// milliseconds from scope-timer laps, and the ratio to a memcpy of the image's bytes.
+// cold and warm, the stain remover on its edge image and the angle estimate on the cleaned edge
+// image; milliseconds, and the ratio to a memcpy of the image's bytes.
 namespace {
 
 constexpr int width = 6000;
@@ -76,26 +78,42 @@ void report(benchmark::State& state, const ks::scope_timer& timer, double refere
     state.counters["x_memcpy"] = reference > 0 ? per / reference : 0;
 }
 
+// Cold: the first call after loading, with no working images kept from an earlier call;
+// warm: the next call, on the kept ones. Medians of the iterations.
 void find_edges_24mp(benchmark::State& state)
 {
     const fi_image& image = scan();
     const double reference = memcpy_reference();
-    // One call with the edge finder's own report, so the output shows every step's lap.
+    // One cold and one warm call with the edge finder's own report, so the output shows every step's lap.
     ks::edge_finder_options verbose = align_options();
     verbose.print_timings = true;
     float angle = 0;
+    ks::edge_finder::release_working_images();
+    ks::edge_finder::find_edges(image, verbose, &angle);
     ks::edge_finder::find_edges(image, verbose, &angle);
     state.counters["angle"] = angle;
 
-    ks::scope_timer timer("find_edges bench", false);
+    std::vector<double> cold, warm;
     for (auto _ : state) {
-        timer.lap("start");
+        ks::edge_finder::release_working_images();
+        auto start = std::chrono::steady_clock::now();
         ks::edge_finder::find_edges(image, align_options(), &angle);
-        timer.lap("find_edges", image_bytes);
+        auto middle = std::chrono::steady_clock::now();
+        ks::edge_finder::find_edges(image, align_options(), &angle);
+        auto end = std::chrono::steady_clock::now();
+        cold.push_back(std::chrono::duration<double>(middle - start).count());
+        warm.push_back(std::chrono::duration<double>(end - middle).count());
     }
-    report(state, timer, reference);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["cold_ms"] = median(cold) * 1e3;
+    state.counters["cold_x_memcpy"] = median(cold) / reference;
+    state.counters["warm_ms"] = median(warm) * 1e3;
+    state.counters["warm_x_memcpy"] = median(warm) / reference;
 }
-BENCHMARK(find_edges_24mp)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(find_edges_24mp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The edge image the stain remover gets in the edge finder, before it ran.
 const fi_image& edge_image()

@@ -1,4 +1,5 @@
 #include "bench_support.h"
+#include "process_cpu.h"
 
 #include "ks/foundation/core_count.h"
 #include "ks/foundation/global_storage.h"
@@ -110,7 +111,11 @@ void rotation_bilinear_into_kept_target(benchmark::State& state)
         }, false);
         benchmark::ClobberMemory();
     }, 7);
-    bench_support::run_with_ratio(state, [&] { ks::rotation::rotate_all_rows(arguments); }, "x_memcpy", copy_seconds);
+    bench_support::report_process_cpu(state, [&] {
+        bench_support::run_with_ratio(state, [&] { ks::rotation::rotate_all_rows(arguments); }, "x_memcpy", copy_seconds);
+    });
+    // All threads' processor time against one memcpy: the work, whatever else the machine runs.
+    state.counters["x_memcpy_cpu"] = state.counters["cpu_ms_all_threads"] / 1e3 / copy_seconds;
     state.counters["x_memcpy_same_threads"] = state.counters["ms"] / 1e3 / banded_copy_seconds;
     state.counters["memcpy_ms"] = copy_seconds * 1e3;
     state.counters["memcpy_same_threads_ms"] = banded_copy_seconds * 1e3;

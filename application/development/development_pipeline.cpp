@@ -64,9 +64,17 @@ void development_pipeline::develop_image(working_image& target, bool final_outpu
 {
     if (target.empty())
         return;
+    if (!target.impl.isDetached()) {
+        // Every pixel is written below: a target shared with another holder (the view) gets
+        // pixels of its own without a copy of the old ones.
+        const qreal ratio = target.impl.devicePixelRatio();
+        target = working_image(target.width(), target.height(), false);
+        if (target.empty())
+            return;
+        target.impl.setDevicePixelRatio(ratio);
+    }
     kernel.prepare(*this, final_output, develop, target.width());
     const development_source view = source_view(source);
-    target.impl.detach_pixels();
     uint32_t* pixels = reinterpret_cast<uint32_t*>(target.impl.data_row(0));
     const size_t width = size_t(target.width());
     // Bands of whole rows on the band runner's kept pool: a fader drag runs this several

@@ -2,7 +2,9 @@
 
 #include "ks/foundation/scope_timer.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QSettings>
 
 int development_pipeline::save_quality(const QString& path, QSettings& settings)
@@ -23,31 +25,34 @@ bool development_pipeline::save_image(const loaded_image& loaded, const QString&
     ks::scope_timer timer("save_image");
     const int w = image_rotated_cropped.width(), h = image_rotated_cropped.height();
     if (w < 1 || h < 1)
-        return fail(QStringLiteral("There is no image to save."));
+        return fail(QCoreApplication::translate("development_pipeline", "There is no image to save."));
     image_calc_offset = {};
     image_calc_z = 1.0f;
     image_calc_visible_image_rect = QRect(0, 0, w, h);
 
     // Without the full-resolution pixels there is nothing worth writing; stop before the save.
-    working_image developed(w, h, false);
-    if (developed.width() != w || developed.height() != h)
-        return fail(QStringLiteral("There is not enough memory to develop the image at full resolution (%1 x %2).")
+    loaded_image output(w, h, false);
+    if (output.width() != w || output.height() != h || output.impl.bytes_per_line() != int64_t(w) * 4)
+        return fail(QCoreApplication::translate("development_pipeline",
+                                                "There is not enough memory to develop the image at full resolution (%1 x %2).")
                         .arg(w)
                         .arg(h));
     timer.lap("pre calc");
-    develop_image(developed, true, true);
+    {
+        // The development writes straight into the bitmap that is saved: its 32-bit pixels are
+        // the bytes of an ARGB32 QImage, whose rows lie in the same order.
+        working_image developed;
+        static_cast<QImage&>(developed.impl) =
+            QImage(output.impl.data(), w, h, int(output.impl.bytes_per_line()), QImage::Format_ARGB32);
+        develop_image(developed, true, true);
+    }
     timer.lap("calculation");
 
-    loaded_image output(static_cast<const QImage&>(developed.impl));
-    if (output.width() != w || output.height() != h)
-        return fail(QStringLiteral("There is not enough memory to convert the image for saving (%1 x %2).")
-                        .arg(w)
-                        .arg(h));
     output.impl.set_icc_profile(loaded.impl.get_icc_profile_handle());
-    const bool saved = output.save(path, QString(), quality, ks::save_libraries::FreeImage, true, true, false);
+    QString why;
+    const bool saved = output.save(path, QString(), quality, ks::save_libraries::FreeImage, true, true, false, &why);
     timer.lap("save");
     if (!saved)
-        return fail(QStringLiteral("The image could not be written to %1.").arg(path));
+        return fail(why.isEmpty() ? QCoreApplication::translate("development_pipeline", "The image could not be written to %1.").arg(path) : why);
     return true;
 }
-

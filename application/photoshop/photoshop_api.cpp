@@ -130,7 +130,11 @@ QString photoshop_api::save_active_layer(ImageResolution resolution)
     const QString reply = eval_js(script.arg(js_string_content(QDir::toNativeSeparators(path)),
                                              resolution == Reduced ? QStringLiteral("true") : QStringLiteral("false")),
                                   true);
-    return reply == success_reply ? path : QString();
+    if (reply == success_reply)
+        return path;
+    // The name was taken by an empty file; a failed export must not leave it for the strip.
+    QFile::remove(path);
+    return QString();
 }
 
 bool photoshop_api::apply_lut(const lut_rgba_variable& lut)

@@ -24,14 +24,6 @@
         <translation>Bilddateien (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</translation>
     </message>
     <message>
-        <source>
-
-Please also check in &quot;System Settings&quot; → &quot;Privacy &amp; Security&quot; → &quot;Automation&quot; that Halvaro.app is allowed to control Photoshop.</source>
-        <translation>
-
-Bitte prüfen Sie auch unter „Systemeinstellungen“ → „Datenschutz &amp; Sicherheit“ → „Automation“, ob Halvaro.app Photoshop steuern darf.</translation>
-    </message>
-    <message>
         <source>Shows the settings dialog.</source>
         <translation>Zeigt den Einstellungsdialog.</translation>
     </message>
@@ -168,6 +160,93 @@ Tastenkürzel: Q</translation>
     <message>
         <source>Waiting for Photoshop</source>
         <translation>Warten auf Photoshop</translation>
+    </message>
+    <message>
+        <source>
+
+No Photoshop bridge is set up (environment variable HALVARO_PHOTOSHOP_BRIDGE).</source>
+        <translation>
+
+Es ist keine Photoshop-Brücke eingerichtet (Umgebungsvariable HALVARO_PHOTOSHOP_BRIDGE).</translation>
+    </message>
+    <message>
+        <source>
+
+Please also check the bridge command in HALVARO_PHOTOSHOP_BRIDGE.</source>
+        <translation>
+
+Bitte prüfen Sie auch den Brückenbefehl in HALVARO_PHOTOSHOP_BRIDGE.</translation>
+    </message>
+    <message>
+        <source>Loading from Adobe Photoshop failed</source>
+        <translation>Laden aus Adobe Photoshop fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Failed to load an image/layer from Adobe Photoshop.
+Please make sure Adobe Photoshop is running and a document is open.%1</source>
+        <translation>Es konnte kein Bild bzw. keine Ebene aus Adobe Photoshop geladen werden.
+Bitte stellen Sie sicher, dass Adobe Photoshop läuft und ein Dokument geöffnet ist.%1</translation>
+    </message>
+    <message>
+        <source>Loading image from Photoshop</source>
+        <translation>Bild wird aus Photoshop geladen</translation>
+    </message>
+    <message>
+        <source>Sending image to Adobe Photoshop failed</source>
+        <translation>Senden des Bildes an Adobe Photoshop fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>There is no image to send to Adobe Photoshop.</source>
+        <translation>Es gibt kein Bild, das an Adobe Photoshop gesendet werden könnte.</translation>
+    </message>
+    <message>
+        <source>Failed to send the image to Adobe Photoshop.
+Please make sure Photoshop is running and a document is open.%1</source>
+        <translation>Das Bild konnte nicht an Adobe Photoshop gesendet werden.
+Bitte stellen Sie sicher, dass Photoshop läuft und ein Dokument geöffnet ist.%1</translation>
+    </message>
+    <message>
+        <source>Sending image to Photoshop</source>
+        <translation>Bild wird an Photoshop gesendet</translation>
+    </message>
+    <message>
+        <source>No temporary file could be made for the image.</source>
+        <translation>Für das Bild konnte keine temporäre Datei angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Failed to send the image to Adobe Photoshop.
+The image could not be saved: %1</source>
+        <translation>Das Bild konnte nicht an Adobe Photoshop gesendet werden.
+Das Bild konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Sending LUT to Adobe Photoshop failed</source>
+        <translation>Senden der LUT an Adobe Photoshop fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Failed to send the LUT to Adobe Photoshop.
+Please make sure Photoshop is running and a document is open.%1</source>
+        <translation>Die LUT konnte nicht an Adobe Photoshop gesendet werden.
+Bitte stellen Sie sicher, dass Photoshop läuft und ein Dokument geöffnet ist.%1</translation>
+    </message>
+    <message>
+        <source>Sending LUT to Photoshop</source>
+        <translation>LUT wird an Photoshop gesendet</translation>
+    </message>
+</context>
+<context>
+    <name>development_pipeline</name>
+    <message>
+        <source>There is no image to save.</source>
+        <translation>Es gibt kein Bild zum Speichern.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
+        <translation>Es ist nicht genug Speicher vorhanden, um das Bild in voller Auflösung zu entwickeln (%1 x %2).</translation>
+    </message>
+    <message>
+        <source>The image could not be written to %1.</source>
+        <translation>Das Bild konnte nicht nach %1 geschrieben werden.</translation>
     </message>
 </context>
 <context>

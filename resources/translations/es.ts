@@ -24,14 +24,6 @@
         <translation>Archivos de imagen (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</translation>
     </message>
     <message>
-        <source>
-
-Please also check in &quot;System Settings&quot; → &quot;Privacy &amp; Security&quot; → &quot;Automation&quot; that Halvaro.app is allowed to control Photoshop.</source>
-        <translation>
-
-Comprueba también en &quot;Ajustes del Sistema&quot; → &quot;Privacidad y seguridad&quot; → &quot;Automatización&quot; que Halvaro.app tenga permiso para controlar Photoshop.</translation>
-    </message>
-    <message>
         <source>Shows the settings dialog.</source>
         <translation>Muestra el diálogo de ajustes.</translation>
     </message>
@@ -168,6 +160,93 @@ Atajo: Q</translation>
     <message>
         <source>Waiting for Photoshop</source>
         <translation>Esperando a Photoshop</translation>
+    </message>
+    <message>
+        <source>
+
+No Photoshop bridge is set up (environment variable HALVARO_PHOTOSHOP_BRIDGE).</source>
+        <translation>
+
+No hay ningún puente con Photoshop configurado (variable de entorno HALVARO_PHOTOSHOP_BRIDGE).</translation>
+    </message>
+    <message>
+        <source>
+
+Please also check the bridge command in HALVARO_PHOTOSHOP_BRIDGE.</source>
+        <translation>
+
+Compruebe también el comando del puente en HALVARO_PHOTOSHOP_BRIDGE.</translation>
+    </message>
+    <message>
+        <source>Loading from Adobe Photoshop failed</source>
+        <translation>Error al cargar desde Adobe Photoshop</translation>
+    </message>
+    <message>
+        <source>Failed to load an image/layer from Adobe Photoshop.
+Please make sure Adobe Photoshop is running and a document is open.%1</source>
+        <translation>No se pudo cargar una imagen o capa desde Adobe Photoshop.
+Asegúrese de que Adobe Photoshop está en ejecución y de que hay un documento abierto.%1</translation>
+    </message>
+    <message>
+        <source>Loading image from Photoshop</source>
+        <translation>Cargando la imagen desde Photoshop</translation>
+    </message>
+    <message>
+        <source>Sending image to Adobe Photoshop failed</source>
+        <translation>Error al enviar la imagen a Adobe Photoshop</translation>
+    </message>
+    <message>
+        <source>There is no image to send to Adobe Photoshop.</source>
+        <translation>No hay ninguna imagen que enviar a Adobe Photoshop.</translation>
+    </message>
+    <message>
+        <source>Failed to send the image to Adobe Photoshop.
+Please make sure Photoshop is running and a document is open.%1</source>
+        <translation>No se pudo enviar la imagen a Adobe Photoshop.
+Asegúrese de que Photoshop está en ejecución y de que hay un documento abierto.%1</translation>
+    </message>
+    <message>
+        <source>Sending image to Photoshop</source>
+        <translation>Enviando la imagen a Photoshop</translation>
+    </message>
+    <message>
+        <source>No temporary file could be made for the image.</source>
+        <translation>No se pudo crear un archivo temporal para la imagen.</translation>
+    </message>
+    <message>
+        <source>Failed to send the image to Adobe Photoshop.
+The image could not be saved: %1</source>
+        <translation>No se pudo enviar la imagen a Adobe Photoshop.
+No se pudo guardar la imagen: %1</translation>
+    </message>
+    <message>
+        <source>Sending LUT to Adobe Photoshop failed</source>
+        <translation>Error al enviar la LUT a Adobe Photoshop</translation>
+    </message>
+    <message>
+        <source>Failed to send the LUT to Adobe Photoshop.
+Please make sure Photoshop is running and a document is open.%1</source>
+        <translation>No se pudo enviar la LUT a Adobe Photoshop.
+Asegúrese de que Photoshop está en ejecución y de que hay un documento abierto.%1</translation>
+    </message>
+    <message>
+        <source>Sending LUT to Photoshop</source>
+        <translation>Enviando la LUT a Photoshop</translation>
+    </message>
+</context>
+<context>
+    <name>development_pipeline</name>
+    <message>
+        <source>There is no image to save.</source>
+        <translation>No hay ninguna imagen que guardar.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
+        <translation>No hay memoria suficiente para revelar la imagen a resolución completa (%1 x %2).</translation>
+    </message>
+    <message>
+        <source>The image could not be written to %1.</source>
+        <translation>No se pudo escribir la imagen en %1.</translation>
     </message>
 </context>
 <context>

@@ -24,14 +24,6 @@
         <translation>Fichiers image (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</translation>
     </message>
     <message>
-        <source>
-
-Please also check in &quot;System Settings&quot; → &quot;Privacy &amp; Security&quot; → &quot;Automation&quot; that Halvaro.app is allowed to control Photoshop.</source>
-        <translation>
-
-Vérifiez aussi dans « Réglages Système » → « Confidentialité et sécurité » → « Automatisation » que Halvaro.app est autorisé à contrôler Photoshop.</translation>
-    </message>
-    <message>
         <source>Shows the settings dialog.</source>
         <translation>Affiche la boîte de dialogue des réglages.</translation>
     </message>
@@ -168,6 +160,93 @@ Raccourci : Q</translation>
     <message>
         <source>Waiting for Photoshop</source>
         <translation>En attente de Photoshop</translation>
+    </message>
+    <message>
+        <source>
+
+No Photoshop bridge is set up (environment variable HALVARO_PHOTOSHOP_BRIDGE).</source>
+        <translation>
+
+Aucune passerelle Photoshop n’est configurée (variable d’environnement HALVARO_PHOTOSHOP_BRIDGE).</translation>
+    </message>
+    <message>
+        <source>
+
+Please also check the bridge command in HALVARO_PHOTOSHOP_BRIDGE.</source>
+        <translation>
+
+Veuillez aussi vérifier la commande de passerelle dans HALVARO_PHOTOSHOP_BRIDGE.</translation>
+    </message>
+    <message>
+        <source>Loading from Adobe Photoshop failed</source>
+        <translation>Échec du chargement depuis Adobe Photoshop</translation>
+    </message>
+    <message>
+        <source>Failed to load an image/layer from Adobe Photoshop.
+Please make sure Adobe Photoshop is running and a document is open.%1</source>
+        <translation>Impossible de charger une image ou un calque depuis Adobe Photoshop.
+Veuillez vérifier qu’Adobe Photoshop est lancé et qu’un document est ouvert.%1</translation>
+    </message>
+    <message>
+        <source>Loading image from Photoshop</source>
+        <translation>Chargement de l’image depuis Photoshop</translation>
+    </message>
+    <message>
+        <source>Sending image to Adobe Photoshop failed</source>
+        <translation>Échec de l’envoi de l’image à Adobe Photoshop</translation>
+    </message>
+    <message>
+        <source>There is no image to send to Adobe Photoshop.</source>
+        <translation>Il n’y a aucune image à envoyer à Adobe Photoshop.</translation>
+    </message>
+    <message>
+        <source>Failed to send the image to Adobe Photoshop.
+Please make sure Photoshop is running and a document is open.%1</source>
+        <translation>Impossible d’envoyer l’image à Adobe Photoshop.
+Veuillez vérifier que Photoshop est lancé et qu’un document est ouvert.%1</translation>
+    </message>
+    <message>
+        <source>Sending image to Photoshop</source>
+        <translation>Envoi de l’image à Photoshop</translation>
+    </message>
+    <message>
+        <source>No temporary file could be made for the image.</source>
+        <translation>Impossible de créer un fichier temporaire pour l’image.</translation>
+    </message>
+    <message>
+        <source>Failed to send the image to Adobe Photoshop.
+The image could not be saved: %1</source>
+        <translation>Impossible d’envoyer l’image à Adobe Photoshop.
+L’image n’a pas pu être enregistrée : %1</translation>
+    </message>
+    <message>
+        <source>Sending LUT to Adobe Photoshop failed</source>
+        <translation>Échec de l’envoi de la LUT à Adobe Photoshop</translation>
+    </message>
+    <message>
+        <source>Failed to send the LUT to Adobe Photoshop.
+Please make sure Photoshop is running and a document is open.%1</source>
+        <translation>Impossible d’envoyer la LUT à Adobe Photoshop.
+Veuillez vérifier que Photoshop est lancé et qu’un document est ouvert.%1</translation>
+    </message>
+    <message>
+        <source>Sending LUT to Photoshop</source>
+        <translation>Envoi de la LUT à Photoshop</translation>
+    </message>
+</context>
+<context>
+    <name>development_pipeline</name>
+    <message>
+        <source>There is no image to save.</source>
+        <translation>Il n&apos;y a aucune image à enregistrer.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
+        <translation>La mémoire est insuffisante pour développer l&apos;image en pleine résolution (%1 x %2).</translation>
+    </message>
+    <message>
+        <source>The image could not be written to %1.</source>
+        <translation>L&apos;image n&apos;a pas pu être écrite dans %1.</translation>
     </message>
 </context>
 <context>

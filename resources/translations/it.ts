@@ -24,14 +24,6 @@
         <translation>File immagine (*.png *.jpg *.jpeg *.bmp *.tif *.tiff)</translation>
     </message>
     <message>
-        <source>
-
-Please also check in &quot;System Settings&quot; → &quot;Privacy &amp; Security&quot; → &quot;Automation&quot; that Halvaro.app is allowed to control Photoshop.</source>
-        <translation>
-
-Verifica anche in &quot;Impostazioni di Sistema&quot; → &quot;Privacy e sicurezza&quot; → &quot;Automazione&quot; che Halvaro.app sia autorizzato a controllare Photoshop.</translation>
-    </message>
-    <message>
         <source>Shows the settings dialog.</source>
         <translation>Mostra la finestra delle impostazioni.</translation>
     </message>
@@ -168,6 +160,93 @@ Scorciatoia: Q</translation>
     <message>
         <source>Waiting for Photoshop</source>
         <translation>In attesa di Photoshop</translation>
+    </message>
+    <message>
+        <source>
+
+No Photoshop bridge is set up (environment variable HALVARO_PHOTOSHOP_BRIDGE).</source>
+        <translation>
+
+Non è configurato alcun ponte verso Photoshop (variabile d’ambiente HALVARO_PHOTOSHOP_BRIDGE).</translation>
+    </message>
+    <message>
+        <source>
+
+Please also check the bridge command in HALVARO_PHOTOSHOP_BRIDGE.</source>
+        <translation>
+
+Controllare anche il comando del ponte in HALVARO_PHOTOSHOP_BRIDGE.</translation>
+    </message>
+    <message>
+        <source>Loading from Adobe Photoshop failed</source>
+        <translation>Caricamento da Adobe Photoshop non riuscito</translation>
+    </message>
+    <message>
+        <source>Failed to load an image/layer from Adobe Photoshop.
+Please make sure Adobe Photoshop is running and a document is open.%1</source>
+        <translation>Impossibile caricare un’immagine o un livello da Adobe Photoshop.
+Assicurarsi che Adobe Photoshop sia in esecuzione e che un documento sia aperto.%1</translation>
+    </message>
+    <message>
+        <source>Loading image from Photoshop</source>
+        <translation>Caricamento dell’immagine da Photoshop</translation>
+    </message>
+    <message>
+        <source>Sending image to Adobe Photoshop failed</source>
+        <translation>Invio dell’immagine ad Adobe Photoshop non riuscito</translation>
+    </message>
+    <message>
+        <source>There is no image to send to Adobe Photoshop.</source>
+        <translation>Non c’è alcuna immagine da inviare ad Adobe Photoshop.</translation>
+    </message>
+    <message>
+        <source>Failed to send the image to Adobe Photoshop.
+Please make sure Photoshop is running and a document is open.%1</source>
+        <translation>Impossibile inviare l’immagine ad Adobe Photoshop.
+Assicurarsi che Photoshop sia in esecuzione e che un documento sia aperto.%1</translation>
+    </message>
+    <message>
+        <source>Sending image to Photoshop</source>
+        <translation>Invio dell’immagine a Photoshop</translation>
+    </message>
+    <message>
+        <source>No temporary file could be made for the image.</source>
+        <translation>Impossibile creare un file temporaneo per l’immagine.</translation>
+    </message>
+    <message>
+        <source>Failed to send the image to Adobe Photoshop.
+The image could not be saved: %1</source>
+        <translation>Impossibile inviare l’immagine ad Adobe Photoshop.
+Non è stato possibile salvare l’immagine: %1</translation>
+    </message>
+    <message>
+        <source>Sending LUT to Adobe Photoshop failed</source>
+        <translation>Invio della LUT ad Adobe Photoshop non riuscito</translation>
+    </message>
+    <message>
+        <source>Failed to send the LUT to Adobe Photoshop.
+Please make sure Photoshop is running and a document is open.%1</source>
+        <translation>Impossibile inviare la LUT ad Adobe Photoshop.
+Assicurarsi che Photoshop sia in esecuzione e che un documento sia aperto.%1</translation>
+    </message>
+    <message>
+        <source>Sending LUT to Photoshop</source>
+        <translation>Invio della LUT a Photoshop</translation>
+    </message>
+</context>
+<context>
+    <name>development_pipeline</name>
+    <message>
+        <source>There is no image to save.</source>
+        <translation>Non c&apos;è nessuna immagine da salvare.</translation>
+    </message>
+    <message>
+        <source>There is not enough memory to develop the image at full resolution (%1 x %2).</source>
+        <translation>Non c&apos;è abbastanza memoria per sviluppare l&apos;immagine a piena risoluzione (%1 x %2).</translation>
+    </message>
+    <message>
+        <source>The image could not be written to %1.</source>
+        <translation>Non è stato possibile scrivere l&apos;immagine in %1.</translation>
     </message>
 </context>
 <context>

@@ -11,4 +11,9 @@ namespace ks {
 template <class Impl>
 image_unified<Impl> transform_image(const image_unified<Impl>& a, const image_unified<Impl>& b, bool multithreaded);
 
+// The same pixels written into target, which has a's size and pixel size and may be a itself
+// (a kept image, so no full-size copy is made); b is only read.
+template <class Impl>
+void transform_into(const image_unified<Impl>& a, const image_unified<Impl>& b, image_unified<Impl>& target, bool multithreaded);
+
 } // namespace ks

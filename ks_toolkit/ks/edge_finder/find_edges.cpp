@@ -2,9 +2,12 @@
 
 #include "ks/edge_finder/edge_box.h"
 #include "ks/edge_finder/edge_pixels.h"
+#include "ks/edge_finder/edge_rows.h"
 #include "ks/edge_finder/edge_transform.h"
 #include "ks/edge_finder/side_tests.h"
 #include "ks/edge_finder/stain_remover.h"
+#include "ks/filters/box_blur.h"
+#include "ks/filters/filter_frame.h"
 #include "ks/foundation/scope_timer.h"
 #include "ks/image/image_threaded_process.h"
 
@@ -15,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -56,15 +61,6 @@ typename Impl::pixel_type as_pixel(uint32_t value)
     return p;
 }
 
-template <int Bytes>
-inline int grey_of(const unsigned char* p)
-{
-    if constexpr (Bytes == 1)
-        return p[0];
-    else
-        return int(float(p[0] + p[1] + p[2]) / 3.0f);
-}
-
 // A float count truncated to an unsigned count; negative and non-number values count 0.
 inline uint64_t count_of(float value)
 {
@@ -85,6 +81,21 @@ void run_rows(image_unified<Impl>& image, bool multithreaded, Work work)
         image_threaded_process<Impl, 1>(image, whole, work, false);
 }
 
+// Runs work(band) over bands of whole rows of a width x height area, cut as the image form cuts.
+template <class Impl, class Work>
+void run_row_bands(int width, int height, bool multithreaded, Work work)
+{
+    const QRect whole(0, 0, width, height);
+    if (whole.isEmpty())
+        return;
+    if (multithreaded)
+        image_threaded_process<Impl, 0>(whole, work, false);
+    else
+        image_threaded_process<Impl, 1>(whole, work, false);
+}
+
+// The grey histogram of the source (counted in bands: integer counts add up the same in any
+// order), then the source with its tone curve stretched between the clip points, written to work.
 template <class Impl>
 void compress_tone_curve(const image_unified<Impl>& source, image_unified<Impl>& work, edge_finder_options& options,
     scope_timer& timer, uint64_t bytes)
@@ -94,11 +105,37 @@ void compress_tone_curve(const image_unified<Impl>& source, image_unified<Impl>&
     if (!options.histogram_valid) {
         options.histogram_valid = true;
         options.histogram.fill(0);
-        for (int y = 0; y < h; ++y) {
-            const unsigned char* p = row_bytes(source, y);
-            for (int x = 0; x < w; ++x, p += n)
-                ++options.histogram.at(size_t(grey_of<n>(p)));
-        }
+        // The grey level of a pixel, by the sum of its three channels: the float division by 3
+        // the level has always been computed with.
+        std::array<unsigned char, 766> grey_of_sum{};
+        for (int sum = 0; sum < 766; ++sum)
+            grey_of_sum[size_t(sum)] = (unsigned char)int(float(sum) / 3.0f);
+        std::mutex merge;
+        std::array<uint64_t, 256>& histogram = options.histogram;
+        run_row_bands<Impl>(w, h, options.multithreaded, [&source, &merge, &histogram, &grey_of_sum, w](const QRect& band) {
+            // Four sets of counts, so that runs of one level do not wait on one counter.
+            std::array<std::array<uint64_t, 256>, 4> counts{};
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                const unsigned char* p = row_bytes(source, y);
+                int x = 0;
+                if constexpr (n == 1) {
+                    for (; x + 4 <= w; x += 4) {
+                        ++counts[0][p[x]];
+                        ++counts[1][p[x + 1]];
+                        ++counts[2][p[x + 2]];
+                        ++counts[3][p[x + 3]];
+                    }
+                    for (; x < w; ++x)
+                        ++counts[0][p[x]];
+                } else {
+                    for (; x < w; ++x, p += 4)
+                        ++counts[size_t(x & 3)][grey_of_sum[size_t(p[0] + p[1] + p[2])]];
+                }
+            }
+            std::lock_guard<std::mutex> lock(merge);
+            for (size_t i = 0; i < 256; ++i)
+                histogram[i] += counts[0][i] + counts[1][i] + counts[2][i] + counts[3][i];
+        });
         timer.lap("calc histogram", bytes);
     }
 
@@ -127,17 +164,93 @@ void compress_tone_curve(const image_unified<Impl>& source, image_unified<Impl>&
 
     // Equal points make the scale infinite: every byte becomes 255 (0 × infinity included).
     const float scale = white == black ? std::numeric_limits<float>::infinity() : 255.0f / float(white - black);
-    run_rows(work, options.multithreaded, [black, scale, w](image_unified<Impl>& image, const QRect& band) {
-        for (int y = band.top(); y <= band.bottom(); ++y) {
-            unsigned char* p = row_bytes(image, y);
-            for (int x = 0; x < w; ++x, p += n)
-                for (int c = 0; c < colour_bytes<Impl>; ++c) {
-                    const float t = float(std::max(int(p[c]) - black, 0)) * scale;
-                    p[c] = t < 255.0f ? (unsigned char)t : 255;
-                }
-        }
+    run_rows(work, options.multithreaded, [&source, black, scale, w](image_unified<Impl>& image, const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            rows::tone_row<n>(row_bytes(source, y), row_bytes(image, y), w, black, scale);
     });
     timer.lap("tone curve compression", bytes);
+}
+
+template <class Impl>
+void copy_pixels(const image_unified<Impl>& source, image_unified<Impl>& work, bool multithreaded)
+{
+    const size_t row = size_t(source.width()) * size_t(pixel_bytes<Impl>);
+    run_rows(work, multithreaded, [&source, row](image_unified<Impl>& image, const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            std::memcpy(row_bytes(image, y), row_bytes(source, y), row);
+    });
+}
+
+// The working images of one call: the tone-compressed copy blurred with the small radius (a),
+// with the large one (b), the edge image when a must stay, and the blurs' temporary.
+template <class Impl>
+struct edge_workspace {
+    image_unified<Impl> a, b, edges, scratch;
+};
+
+// Workspaces up to this size are kept for the next call (a 24 MP scan of 4-byte pixels); a
+// 100 MP scan gives its working images back when the work ends.
+constexpr uint64_t kept_workspace_limit = uint64_t(400) << 20;
+
+// Takes the kept workspace of Impl (or a new one) and gives it back when the call ended normally.
+template <class Impl>
+class kept_workspace {
+public:
+    kept_workspace()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        workspace = std::move(slot());
+        if (!workspace)
+            workspace = std::make_unique<edge_workspace<Impl>>();
+    }
+    ~kept_workspace()
+    {
+        if (!finished)
+            return;
+        uint64_t held = 0;
+        for (const image_unified<Impl>* image : {&workspace->a, &workspace->b, &workspace->edges, &workspace->scratch})
+            held += uint64_t(image->width()) * uint64_t(image->height()) * uint64_t(image->bytes_per_pixel());
+        if (held > kept_workspace_limit)
+            return;
+        std::lock_guard<std::mutex> lock(mutex());
+        slot() = std::move(workspace);
+    }
+    kept_workspace(const kept_workspace&) = delete;
+    kept_workspace& operator=(const kept_workspace&) = delete;
+
+    edge_workspace<Impl>& get() { return *workspace; }
+    static void release()
+    {
+        std::unique_ptr<edge_workspace<Impl>> dropped;
+        std::lock_guard<std::mutex> lock(mutex());
+        dropped = std::move(slot());
+    }
+    // The working images are kept only after a call that ended normally.
+    bool finished = false;
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::unique_ptr<edge_workspace<Impl>>& slot()
+    {
+        static std::unique_ptr<edge_workspace<Impl>> kept;
+        return kept;
+    }
+    std::unique_ptr<edge_workspace<Impl>> workspace;
+};
+
+// Gives a working image the source's size. With debug images it becomes a copy of the source,
+// so the saved images carry the source's tags and profile as they always did.
+template <class Impl>
+void prepare(image_unified<Impl>& work, const image_unified<Impl>& source, bool carry_details)
+{
+    if (carry_details)
+        work = source;
+    else if (work.width() != source.width() || work.height() != source.height())
+        filter_frame::make_temporary_in(work, source.width(), source.height());
 }
 
 template <class Impl>
@@ -172,6 +285,15 @@ std::string lap_with_values(const char* format, double a, double b)
 
 } // namespace
 
+void release_working_images()
+{
+    kept_workspace<image_simple<1, unsigned char>>::release();
+    kept_workspace<image_simple<4, unsigned char>>::release();
+    kept_workspace<image_crossbreed>::release();
+    kept_workspace<image_freeimage>::release();
+    release_stain_masks();
+}
+
 int small_blur_radius(int width, int height)
 {
     const float x = float(int64_t(width) + int64_t(height)) * 0.5f * 0.002f;
@@ -198,17 +320,28 @@ info find_edges(const image_unified<Impl>& image, edge_finder_options options, f
     const int r = options.blur_mode == 1 ? small_blur_radius(w, h) : 5;
     const int big_r = 2 * r;
 
-    image_unified<Impl> a(image);
+    kept_workspace<Impl> kept;
+    edge_workspace<Impl>& work = kept.get();
+    const bool carry = !options.debug_folder.isEmpty();
+    image_unified<Impl>& a = work.a;
+    image_unified<Impl>& b = work.b;
+    prepare(a, image, carry);
     if (options.tone_curve_compression)
         compress_tone_curve(image, a, options, timer, bytes);
+    else if (!carry)
+        copy_pixels(image, a, options.multithreaded);
 
-    image_unified<Impl> b(a);
-    b.blur_box(big_r, true, true);
+    prepare(b, image, false);
+    blur_box_through(a, b, work.scratch, big_r);
     timer.lap("blur image b", bytes);
-    a.blur_box(r, true, true);
+    blur_box_through(a, a, work.scratch, r);
     timer.lap("blur image a", bytes);
 
-    image_unified<Impl> edges = transform_image(a, b, options.multithreaded);
+    // The angle needs neither blur afterwards: the edge image is made in a's place.
+    image_unified<Impl>& edges = angle ? a : work.edges;
+    if (!angle)
+        prepare(edges, image, carry);
+    transform_into(a, b, edges, options.multithreaded);
     timer.lap("transform for edge detection", bytes);
 
     const int stain_radius = options.blur_mode == 1 ? 50 * r : options.stain_radius;
@@ -221,11 +354,13 @@ info find_edges(const image_unified<Impl>& image, edge_finder_options options, f
         remove_stains_from_edges("apply remove_stains");
 
     if (angle) {
-        *angle = edges.correct_rotation(QRect(QPoint(0, 0), QPoint(-1, -1)));
+        const float found = edges.correct_rotation(QRect(QPoint(0, 0), QPoint(-1, -1)));
         if (!options.debug_folder.isEmpty()) {
             save_debug_image(edges, options.debug_folder + "edges.png");
             timer.lap("save edges debug image", 0);
         }
+        kept.finished = true;
+        *angle = found;
         return result;
     }
 
@@ -235,16 +370,28 @@ info find_edges(const image_unified<Impl>& image, edge_finder_options options, f
     if (options.average_color_check) {
         const QRect inner = box.width() >= 3 && box.height() >= 3 ? box.adjusted(1, 1, -1, -1) : box;
         uint64_t inside[3] = {0, 0, 0}, outside[3] = {0, 0, 0}, inside_count = 0, outside_count = 0;
-        for (int y = 0; y < h; ++y) {
-            const unsigned char* p = row_bytes(image, y);
-            for (int x = 0; x < w; ++x, p += n) {
-                const bool in = x >= inner.left() && x <= inner.right() && y >= inner.top() && y <= inner.bottom();
-                uint64_t* sums = in ? inside : outside;
-                ++(in ? inside_count : outside_count);
-                for (int c = 0; c < colour_bytes<Impl>; ++c)
-                    sums[c] += p[c];
+        // Integer sums add up the same in any order: the bands sum their rows and merge.
+        std::mutex merge;
+        run_row_bands<Impl>(w, h, options.multithreaded, [&](const QRect& band) {
+            uint64_t band_inside[3] = {0, 0, 0}, band_outside[3] = {0, 0, 0}, band_inside_count = 0, band_outside_count = 0;
+            for (int y = band.top(); y <= band.bottom(); ++y) {
+                const unsigned char* p = row_bytes(image, y);
+                for (int x = 0; x < w; ++x, p += n) {
+                    const bool in = x >= inner.left() && x <= inner.right() && y >= inner.top() && y <= inner.bottom();
+                    uint64_t* sums = in ? band_inside : band_outside;
+                    ++(in ? band_inside_count : band_outside_count);
+                    for (int c = 0; c < colour_bytes<Impl>; ++c)
+                        sums[c] += p[c];
+                }
             }
-        }
+            std::lock_guard<std::mutex> lock(merge);
+            for (int c = 0; c < 3; ++c) {
+                inside[c] += band_inside[c];
+                outside[c] += band_outside[c];
+            }
+            inside_count += band_inside_count;
+            outside_count += band_outside_count;
+        });
         auto grey_average = [](const uint64_t* sums, uint64_t count) {
             if (count == 0)
                 return 0.0f;
@@ -257,7 +404,7 @@ info find_edges(const image_unified<Impl>& image, edge_finder_options options, f
         timer.lap(lap_with_values("calc avg colors (sl=%f, bl=%f)", double(sl), double(bl)), bytes);
         if (sl > bl) {
             // The content inside is brighter than its surroundings: mark the other side of its edges.
-            edges = transform_image(b, a, options.multithreaded);
+            transform_into(b, a, edges, options.multithreaded);
             timer.lap("re-transform for edge detection", bytes);
             if (options.stain_removal)
                 remove_stains_from_edges("re-apply remove_stains");
@@ -288,6 +435,7 @@ info find_edges(const image_unified<Impl>& image, edge_finder_options options, f
         timer.lap("save edges debug image", 0);
     }
 
+    kept.finished = true;
     result.edge_rect = box;
     result.touching_left = touching[0];
     result.touching_top = touching[1];

@@ -20,10 +20,17 @@ namespace ks::edge_finder {
 // - std::bad_alloc: the working copies could not be had,
 // - std::out_of_range: a grey level outside the histogram (not reachable with 8-bit channels).
 // The working images are released and *angle is left untouched when one of them leaves.
+// After a call that ended normally they are kept for the next call of the same size, as long
+// as they take no more than 400 MiB together (a 24 MP scan of 4-byte pixels); bigger ones are
+// released as the call ends.
 // The small blur radius for an image of that size with blur mode 1: ceil((width + height) / 1000)
 // in the single-precision steps the radii have always been computed with, at most 9. The large
 // radius is twice it, the stain remover's radius 50 times it.
 int small_blur_radius(int width, int height);
+
+// Releases the working images kept from the last calls (of every image kind), and the stain
+// remover's masks; the next call makes fresh ones.
+void release_working_images();
 
 template <class Impl>
 info find_edges(const image_unified<Impl>& image, edge_finder_options options, float* angle);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ks::edge_finder {
@@ -163,45 +165,126 @@ void save_debug_mask(const mask_image& mask, const QString& path)
     mask.save(path, QString(), -1, save_libraries::FreeImage, true, true, false);
 }
 
-void fill_bytes(mask_image& image, unsigned char value)
+using grey = image_simple<1, unsigned char>;
+
+// Runs work(image, band) over bands of whole rows, on all cores or on the calling thread's one.
+template <class Impl, class Work>
+void in_row_bands(image_unified<Impl>& image, bool parallel, Work work)
 {
-    if (!image.empty())
-        std::memset(image.impl.data(), value, size_t(image.impl.count()));
+    const QRect whole(0, 0, image.width(), image.height());
+    if (whole.isEmpty())
+        return;
+    if (parallel)
+        image_threaded_process<Impl, 0>(image, whole, work, false);
+    else
+        image_threaded_process<Impl, 1>(image, whole, work, false);
 }
 
-} // namespace
+void fill_bytes(mask_image& image, unsigned char value, bool parallel)
+{
+    const int w = image.width();
+    in_row_bands(image, parallel, [value, w](mask_image& out, const QRect& band) {
+        std::memset(out.impl.data_row(band.top()), value, size_t(w) * size_t(band.height()));
+    });
+}
 
-mask_image remove_stains(const mask_image& mask, QRect search, int dark_limit, int bright_limit, bool parallel, bool print_timings)
+void ensure_size(mask_image& image, int w, int h)
+{
+    if (image.width() != w || image.height() != h)
+        image = mask_image(w, h);
+}
+
+// The three masks of the stain remover, kept for the next image of the same size up to a size:
+// a 100 MP scan gives them back when the work ends.
+struct stain_masks {
+    mask_image mask, change, other;
+};
+
+constexpr uint64_t kept_masks_limit = uint64_t(48) << 20;
+
+class kept_stain_masks {
+public:
+    kept_stain_masks()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        masks = std::move(slot());
+        if (!masks)
+            masks = std::make_unique<stain_masks>();
+    }
+    ~kept_stain_masks()
+    {
+        if (uint64_t(masks->mask.impl.count()) > kept_masks_limit)
+            return;
+        std::lock_guard<std::mutex> lock(mutex());
+        slot() = std::move(masks);
+    }
+    kept_stain_masks(const kept_stain_masks&) = delete;
+    kept_stain_masks& operator=(const kept_stain_masks&) = delete;
+    stain_masks& get() { return *masks; }
+    static void release()
+    {
+        std::unique_ptr<stain_masks> dropped;
+        std::lock_guard<std::mutex> lock(mutex());
+        dropped = std::move(slot());
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::unique_ptr<stain_masks>& slot()
+    {
+        static std::unique_ptr<stain_masks> kept;
+        return kept;
+    }
+    std::unique_ptr<stain_masks> masks;
+};
+
+// remove_stains into change, with other as the second search's target; both are sized here.
+void remove_stains_into(const mask_image& mask, QRect search, int dark_limit, int bright_limit, bool parallel,
+                        bool print_timings, mask_image& change, mask_image& other)
 {
     const int w = mask.width(), h = mask.height();
-    mask_image change(w, h);
-    mask_image bright_target(w, h);
-    fill_bytes(change, unvisited);
-    fill_bytes(bright_target, unvisited);
-
+    ensure_size(change, w, h);
     scope_timer timer("remove_stains", print_timings);
     if (search.width() <= 0 || search.height() <= 0)
         search = QRect(0, 0, w, h);
     search = search.intersected(QRect(0, 0, w, h));
+    // A search over the whole mask with a limit of 0 or less finds nothing and marks every
+    // pixel decided; merged with the other search's target that leaves the other one as it
+    // is. Such a search is skipped and the other one writes into change directly.
+    const bool whole = search == QRect(0, 0, w, h);
+    const bool dark = !(whole && dark_limit <= 0);
+    const bool bright = !(whole && bright_limit <= 0);
+    const bool both = dark && bright;
+    fill_bytes(change, dark || bright ? unvisited : decided, parallel);
+    if (both) {
+        ensure_size(other, w, h);
+        fill_bytes(other, unvisited, parallel);
+    }
     timer.lap("init", 0);
 
     const uint64_t pixels = uint64_t(w) * uint64_t(h);
     std::exception_ptr dark_failure, bright_failure;
     auto dark_work = [&](thread&) {
         try {
-            stain_search(mask, change, search, true, dark_limit).run();
+            if (dark)
+                stain_search(mask, change, search, true, dark_limit).run();
         } catch (...) {
             dark_failure = std::current_exception();
         }
     };
     auto bright_work = [&](thread&) {
         try {
-            stain_search(mask, bright_target, search, false, bright_limit).run();
+            if (bright)
+                stain_search(mask, both ? other : change, search, false, bright_limit).run();
         } catch (...) {
             bright_failure = std::current_exception();
         }
     };
-    if (parallel) {
+    if (parallel && both) {
         thread dark_thread(dark_work);
         thread bright_thread(bright_work);
         dark_thread.join();
@@ -211,27 +294,37 @@ mask_image remove_stains(const mask_image& mask, QRect search, int dark_limit, i
         thread idle;
         dark_work(idle);
         bright_work(idle);
-        timer.lap("searching for stains in both areas in sequence", 2 * pixels);
+        timer.lap(parallel ? "searching for stains in both areas in parallel" : "searching for stains in both areas in sequence",
+                  2 * pixels);
     }
     if (dark_failure)
         std::rethrow_exception(dark_failure);
     if (bright_failure)
         std::rethrow_exception(bright_failure);
 
-    if (change.empty())
-        return change;
-    auto merge = [&bright_target, w](mask_image& out, const QRect& band) {
+    if (!both || change.empty())
+        return;
+    in_row_bands(change, parallel, [&other, w](mask_image& out, const QRect& band) {
         for (int y = band.top(); y <= band.bottom(); ++y) {
             unsigned char* c = out.impl.data_row(y);
-            const unsigned char* b = bright_target.impl.data_row(y);
+            const unsigned char* b = other.impl.data_row(y);
             for (int x = 0; x < w; ++x)
                 c[x] = (unsigned char)std::clamp(int(c[x]) + int(b[x]) - 127, 0, 255);
         }
-    };
-    if (parallel)
-        image_threaded_process<image_simple<1, unsigned char>, 0>(change, QRect(0, 0, w, h), merge, false);
-    else
-        image_threaded_process<image_simple<1, unsigned char>, 1>(change, QRect(0, 0, w, h), merge, false);
+    });
+}
+
+} // namespace
+
+void release_stain_masks()
+{
+    kept_stain_masks::release();
+}
+
+mask_image remove_stains(const mask_image& mask, QRect search, int dark_limit, int bright_limit, bool parallel, bool print_timings)
+{
+    mask_image change, other;
+    remove_stains_into(mask, search, dark_limit, bright_limit, parallel, print_timings, change, other);
     return change;
 }
 
@@ -247,20 +340,40 @@ void apply_stain_remover(image_unified<Impl>& image, int radius, bool multithrea
     if (image.empty())
         return;
 
-    mask_image mask(w, h);
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* p = row_bytes(image, y);
-        unsigned char* out = mask.impl.data_row(y);
-        for (int x = 0; x < w; ++x, p += bytes)
-            out[x] = is_edge<bytes>(p) ? 255 : 0;
-    }
+    kept_stain_masks kept;
+    mask_image& mask = kept.get().mask;
+    mask_image& change = kept.get().change;
+    ensure_size(mask, w, h);
+    in_row_bands(mask, multithreaded, [&image, w](mask_image& out, const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const unsigned char* p = row_bytes(image, y);
+            unsigned char* m = out.impl.data_row(y);
+            int x = 0;
+            if constexpr (bytes == 4) {
+                // Sixteen pixels at a time: 255 where blue, green or red is not 0.
+                const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+                const __m128i zero = _mm_setzero_si128();
+                for (; x + 16 <= w; x += 16, p += 64) {
+                    __m128i black[4];
+                    for (int k = 0; k < 4; ++k) {
+                        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+                        black[k] = _mm_cmpeq_epi32(_mm_and_si128(v, colour), zero);
+                    }
+                    const __m128i packed = _mm_packs_epi16(_mm_packs_epi32(black[0], black[1]), _mm_packs_epi32(black[2], black[3]));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(m + x), _mm_andnot_si128(packed, _mm_set1_epi8(char(0xFF))));
+                }
+            }
+            for (; x < w; ++x, p += bytes)
+                m[x] = is_edge<bytes>(p) ? 255 : 0;
+        }
+    });
     timer.lap("Create binary edge mask", pixels);
     if (!debug_folder.isEmpty()) {
         save_debug_mask(mask, debug_folder + "stain_input_mask.png");
         timer.lap("saving", pixels);
     }
 
-    const mask_image change = remove_stains(mask, QRect(0, 0, w, h), 0, radius, multithreaded, print_timings);
+    remove_stains_into(mask, QRect(0, 0, w, h), 0, radius, multithreaded, print_timings, change, kept.get().other);
     timer.lap("remove_stains", pixels);
 
     if (!debug_folder.isEmpty()) {
@@ -281,20 +394,30 @@ void apply_stain_remover(image_unified<Impl>& image, int radius, bool multithrea
         timer.lap("saving", pixels);
     }
 
-    make_writable(image);
-    for (int y = 0; y < h; ++y) {
-        unsigned char* p = row_bytes(image, y);
-        const unsigned char* c = change.impl.data_row(y);
-        for (int x = 0; x < w; ++x, p += bytes) {
-            if (c[x] != stain_clear)
-                continue;
-            p[0] = 0;
-            if constexpr (bytes == 4) {
-                p[1] = 0;
-                p[2] = 0;
+    in_row_bands(image, multithreaded, [&change, w](image_unified<Impl>& out, const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            unsigned char* p = row_bytes(out, y);
+            const unsigned char* c = change.impl.data_row(y);
+            for (int x = 0; x < w; ++x, p += bytes) {
+                // Cleared stains are rare: sixteen mask bytes without one are passed at once.
+                if ((x & 15) == 0 && x + 16 <= w) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+                    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(stain_clear)))) == 0) {
+                        x += 15;
+                        p += 15 * bytes;
+                        continue;
+                    }
+                }
+                if (c[x] != stain_clear)
+                    continue;
+                p[0] = 0;
+                if constexpr (bytes == 4) {
+                    p[1] = 0;
+                    p[2] = 0;
+                }
             }
         }
-    }
+    });
     timer.lap("mask black", pixels);
 }
 

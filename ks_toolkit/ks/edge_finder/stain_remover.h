@@ -30,6 +30,10 @@ mask_image remove_stains(const mask_image& mask, QRect search, int dark_limit, i
 // folder + "stain_input_mask.png", "stain_result_mask.png" and "stain_diff.png" (the names are
 // appended to the text as it stands). Images of FreeImage or Qt other than 32-bit throw
 // ks::exception.
+// The masks of apply_stain_remover are kept for the next image of the same size up to 48 MiB
+// each (a 24 MP mask); this releases them.
+void release_stain_masks();
+
 template <class Impl>
 void apply_stain_remover(image_unified<Impl>& image, int radius, bool multithreaded, bool print_timings, const QString& debug_folder);
 

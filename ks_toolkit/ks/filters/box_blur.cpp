@@ -3,6 +3,7 @@
 #include "ks/filters/box_blur_passes.h"
 #include "ks/filters/filter_frame.h"
 #include "ks/filters/kernel_choice.h"
+#include "ks/filters/kept_scratch.h"
 #include "ks/foundation/exception.h"
 #include "ks/foundation/scope_timer.h"
 
@@ -42,7 +43,8 @@ void run_kernel(image_unified<Impl>& img, int r, bool rows, bool columns, int by
         return;
     scope_timer timer(label, false, uint64_t(img.width()) * uint64_t(img.height()) * uint64_t(bytes_per_pixel));
     filter_frame::own_pixels(img);
-    image_unified<Impl> temp = filter_frame::make_temporary<Impl>(img.width(), img.height());
+    filter_frame::kept_scratch<Impl> kept(img.width(), img.height());
+    image_unified<Impl>& temp = kept.get();
     timer.lap("init");
     constexpr bool swaps = is_image_simple<Impl>::value;
     byte_plane image = filter_frame::plane_of(img);
@@ -138,6 +140,48 @@ void blur_box_bpp4(image_unified<Impl>& img, int r, bool rows, bool columns)
     else
         avx2 ? blur_box_bpp4_avx2_simple4(img, r, rows, columns) : blur_box_bpp4_sse2_simple4(img, r, rows, columns);
 }
+
+template <class Impl>
+void blur_box_through(const image_unified<Impl>& source, image_unified<Impl>& target, image_unified<Impl>& scratch, int r)
+{
+    constexpr bool grey = std::is_same<Impl, image_simple<1, unsigned char>>::value;
+    constexpr int bytes = grey ? 1 : 4;
+    KS_ASSERT(source.bytes_per_pixel()==bytes||source.empty());
+    KS_ASSERT(target.width()==source.width()&&target.height()==source.height());
+    if (source.empty())
+        return;
+    if (r <= 0) {
+        if (&target != &source) {
+            filter_frame::own_pixels(target);
+            filter_frame::copy_rows(filter_frame::plane_of(source), filter_frame::plane_of(target), bytes);
+        }
+        return;
+    }
+    check_radius(r);
+    filter_frame::own_pixels(target);
+    if (scratch.width() != source.width() || scratch.height() != source.height())
+        filter_frame::make_temporary_in(scratch, source.width(), source.height());
+    filter_frame::own_pixels(scratch);
+    const bool avx2 = filters_use_avx2();
+    pass_function row_pass = grey ? (avx2 ? blur_box_rows_bpp1_avx2 : blur_box_rows_bpp1_sse2)
+                                  : (avx2 ? blur_box_rows_bpp4_avx2 : blur_box_rows_bpp4_sse2);
+    pass_function column_pass = grey ? (avx2 ? blur_box_columns_bpp1_avx2 : blur_box_columns_bpp1_sse2)
+                                     : (avx2 ? blur_box_columns_bpp4_avx2 : blur_box_columns_bpp4_sse2);
+    const byte_plane from = filter_frame::plane_of(source);
+    const byte_plane between = filter_frame::plane_of(scratch);
+    const byte_plane to = filter_frame::plane_of(target);
+    filter_frame::run_rows(scratch, from, between, r, row_pass, row_group);
+    filter_frame::run_columns(scratch, between, to, r, column_pass, column_group);
+}
+
+template void blur_box_through(const image_unified<image_simple<1, unsigned char>>&, image_unified<image_simple<1, unsigned char>>&,
+                               image_unified<image_simple<1, unsigned char>>&, int);
+template void blur_box_through(const image_unified<image_simple<4, unsigned char>>&, image_unified<image_simple<4, unsigned char>>&,
+                               image_unified<image_simple<4, unsigned char>>&, int);
+template void blur_box_through(const image_unified<image_crossbreed>&, image_unified<image_crossbreed>&,
+                               image_unified<image_crossbreed>&, int);
+template void blur_box_through(const image_unified<image_freeimage>&, image_unified<image_freeimage>&,
+                               image_unified<image_freeimage>&, int);
 
 template void blur_box_bpp1(image_unified<image_simple<1, unsigned char>>&, int, bool, bool);
 template void blur_box_bpp4(image_unified<image_simple<4, unsigned char>>&, int, bool, bool);

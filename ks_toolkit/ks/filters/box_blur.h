@@ -14,6 +14,13 @@ void blur_box_bpp1(image_unified<Impl>& img, int r, bool rows, bool columns);
 template <class Impl>
 void blur_box_bpp4(image_unified<Impl>& img, int r, bool rows, bool columns);
 
+// Both passes of the box blur from source into target (of the source's size), through a scratch
+// image that the caller keeps between calls (made or resized here when it does not fit). The
+// result is the one blur_box(r, true, true) gives on a copy of source; target may be source.
+// One-byte pixels for the grey plain image, four bytes for the others.
+template <class Impl>
+void blur_box_through(const image_unified<Impl>& source, image_unified<Impl>& target, image_unified<Impl>& scratch, int r);
+
 void blur_box_bpp1_sse2(image_unified<image_simple<1, unsigned char>>& img, int r, bool rows, bool columns);
 void blur_box_bpp1_avx2(image_unified<image_simple<1, unsigned char>>& img, int r, bool rows, bool columns);
 void blur_box_bpp4_sse2_simple4(image_unified<image_simple<4, unsigned char>>& img, int r, bool rows, bool columns);

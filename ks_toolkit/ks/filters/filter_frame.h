@@ -48,9 +48,8 @@ byte_plane plane_of(const image_unified<Impl>& img)
 // and FreeImage-backed images). Throws std::bad_alloc when its pixels cannot be had, so the
 // caller stops before any pixel of the image is written.
 template <class Impl>
-image_unified<Impl> make_temporary(int width, int height)
+void make_temporary_in(image_unified<Impl>& temp, int width, int height)
 {
-    image_unified<Impl> temp;
     if constexpr (std::is_same<Impl, image_crossbreed>::value) {
         // Built directly: a failure must reach the caller as an exception, not as a message box.
         QImage q(width, height, QImage::Format_ARGB32);
@@ -58,12 +57,19 @@ image_unified<Impl> make_temporary(int width, int height)
             throw std::bad_alloc();
         static_cast<QImage&>(temp.impl) = q;
     } else if constexpr (std::is_same<Impl, image_freeimage>::value) {
-        temp = image_unified<Impl>(width, height, false);
+        temp.impl = image_freeimage(width, height, false);
         if (width > 0 && height > 0 && temp.impl.bitmap == nullptr)
             throw std::bad_alloc();
     } else {
-        temp = image_unified<Impl>(width, height);
+        temp.impl = Impl(width, height);
     }
+}
+
+template <class Impl>
+image_unified<Impl> make_temporary(int width, int height)
+{
+    image_unified<Impl> temp;
+    make_temporary_in(temp, width, height);
     return temp;
 }
 

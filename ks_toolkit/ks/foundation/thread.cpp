@@ -134,7 +134,7 @@ void thread_pool<void>::enqueue(task work)
     wake.notify_one();
 }
 
-void thread_pool<void>::share(shared_work& work, int helpers)
+void thread_pool<void>::share(shared_work& work, int helpers, bool large)
 {
     helpers = std::min(helpers, worker_count());
     if (helpers <= 0) {
@@ -151,8 +151,9 @@ void thread_pool<void>::share(shared_work& work, int helpers)
             last = &(*last)->next_offer;
         *last = &work;
     }
-    // One wake-up call for several workers costs less than one call each.
-    if (helpers > 1)
+    // Large work wakes every worker at once. Otherwise one worker is woken here and the first
+    // that joins wakes the others: work done before that worker is up pays for one wake-up.
+    if (large)
         wake.notify_all();
     else
         wake.notify_one();
@@ -182,11 +183,19 @@ void thread_pool<void>::worker_loop(thread& worker)
         std::unique_lock<std::mutex> lock(mutex);
         if (first_offer) {
             shared_work& work = *first_offer;
+            if (work.next.load(std::memory_order_relaxed) >= work.parts) {
+                // Every part is taken: joining would only make the caller wait for this worker.
+                withdraw(work);
+                continue;
+            }
             ++work.inside;
-            if (--work.wanted == 0)
+            const bool more = --work.wanted > 0;
+            if (!more)
                 withdraw(work);
             ++busy;
             lock.unlock();
+            if (more)
+                wake.notify_all();
             work.take_parts();
             --busy;
             lock.lock();

@@ -113,8 +113,9 @@ public:
 
     // Runs every part of work on the calling thread and on up to `helpers` workers that are
     // free now or become free before the caller has taken the last part; returns when every
-    // part has returned. Offers come before queued tasks; nothing is allocated.
-    void share(shared_work& work, int helpers);
+    // part has returned. Offers come before queued tasks; nothing is allocated. `large` says
+    // the parts take long enough to wake every helper at once.
+    void share(shared_work& work, int helpers, bool large = true);
 
     // Snapshot of the queued tasks (no lock taken; may be stale).
     uint64_t queue_length() const { return queued.load(); }

@@ -76,28 +76,33 @@ inline void split_pairs(__m128i q0, __m128i q1, __m128i q2, __m128i q3, __m128i 
     right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Channel k of eight packed pixels as floats.
-inline __m256 channel_of(__m256i pixels, int k)
+// Channel K of eight packed pixels as floats.
+template <int K>
+inline __m256 channel_of(__m256i pixels)
 {
-    switch (k) {
-    case 0:
+    if constexpr (K == 0)
         return _mm256_cvtepi32_ps(_mm256_and_si256(pixels, _mm256_set1_epi32(0xff)));
-    case 3:
+    else if constexpr (K == 3)
         return _mm256_cvtepi32_ps(_mm256_srli_epi32(pixels, 24));
-    default:
-        return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, k == 1
-            ? _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, 1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1)
-            : _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1)));
-    }
+    else
+        return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels,
+            _mm256_setr_epi8(K, -1, -1, -1, K + 4, -1, -1, -1, K + 8, -1, -1, -1, K + 12, -1, -1, -1,
+                K, -1, -1, -1, K + 4, -1, -1, -1, K + 8, -1, -1, -1, K + 12, -1, -1, -1)));
+}
+
+template <int K>
+inline __m256 blend_channel(__m256 wx, __m256 fx, __m256 wy, __m256 fy, __m256i n00, __m256i n01, __m256i n10, __m256i n11)
+{
+    return blend(wx, fx, wy, fy, channel_of<K>(n00), channel_of<K>(n01), channel_of<K>(n10), channel_of<K>(n11));
 }
 
 // Rounds the four channel values of eight pixels (ties to even), saturates them to bytes and
 // stores the eight pixels. The saturating packs clamp as the clamp to 0..255 does for every
 // value a blend of bytes can give.
-inline void store_pixels(uint8_t* out, const __m256 value[4])
+inline void store_pixels(uint8_t* out, __m256 c0, __m256 c1, __m256 c2, __m256 c3)
 {
-    __m256i c01 = _mm256_packus_epi32(_mm256_cvtps_epi32(value[0]), _mm256_cvtps_epi32(value[1]));
-    __m256i c23 = _mm256_packus_epi32(_mm256_cvtps_epi32(value[2]), _mm256_cvtps_epi32(value[3]));
+    __m256i c01 = _mm256_packus_epi32(_mm256_cvtps_epi32(c0), _mm256_cvtps_epi32(c1));
+    __m256i c23 = _mm256_packus_epi32(_mm256_cvtps_epi32(c2), _mm256_cvtps_epi32(c3));
     __m256i bytes = _mm256_packus_epi16(c01, c23);
     // Per half: channel-major bytes c * 4 + pixel to pixel-major pixel * 4 + c.
     const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
@@ -147,11 +152,19 @@ void bilinear_four_span(const kernel_arguments& a, int y, int x_begin, int x_end
             _mm256_store_si256(reinterpret_cast<__m256i*>(xs), x0);
             _mm256_store_si256(reinterpret_cast<__m256i*>(ys), y0);
             __m128i top[8], bottom[8];
+            // Unrolled, the pairs stay in registers instead of a round trip through the stack.
+#pragma GCC unroll 8
             for (int k = 0; k < 8; ++k) {
                 const uint8_t* p = source + int64_t(ys[k]) * stride + int64_t(xs[k]) * pixel_bytes;
                 top[k] = load_pair<Wide>(p);
                 bottom[k] = load_pair<Wide>(p + stride);
             }
+            // The next result rows read the source a few rows further down, near these columns;
+            // the hardware does not foresee that diagonal walk, so ask for those lines now.
+            // A prefetch never faults; the address is formed as an integer as it may lie past the source.
+            const uintptr_t ahead = reinterpret_cast<uintptr_t>(source) + uintptr_t(3 * stride);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + uintptr_t(int64_t(ys[0]) * stride + int64_t(xs[0]) * pixel_bytes)), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + uintptr_t(int64_t(ys[7]) * stride + int64_t(xs[7] + 1) * pixel_bytes)), _MM_HINT_T0);
             split_pairs(top[0], top[1], top[2], top[3], top[4], top[5], top[6], top[7], n00, n10);
             split_pairs(bottom[0], bottom[1], bottom[2], bottom[3], bottom[4], bottom[5], bottom[6], bottom[7], n01, n11);
         } else {
@@ -174,10 +187,8 @@ void bilinear_four_span(const kernel_arguments& a, int y, int x_begin, int x_end
             n10 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p10));
             n11 = _mm256_load_si256(reinterpret_cast<const __m256i*>(p11));
         }
-        __m256 value[4];
-        for (int k = 0; k < 4; ++k)
-            value[k] = blend(wx, fx, wy, fy, channel_of(n00, k), channel_of(n01, k), channel_of(n10, k), channel_of(n11, k));
-        store_pixels(out, value);
+        store_pixels(out, blend_channel<0>(wx, fx, wy, fy, n00, n01, n10, n11), blend_channel<1>(wx, fx, wy, fy, n00, n01, n10, n11),
+            blend_channel<2>(wx, fx, wy, fy, n00, n01, n10, n11), blend_channel<3>(wx, fx, wy, fy, n00, n01, n10, n11));
     }
     for (; x < x_end; ++x, out += 4)
         bilinear_four_pixel<Wide>(a, r, x, out);

@@ -38,6 +38,13 @@ void install_tiff_handler()
     std::call_once(once, [] {
         if (auto set = reinterpret_cast<tiff_set_error_handler>(dlsym(RTLD_DEFAULT, "TIFFSetErrorHandlerExt")))
             set(tiff_error);
+        // The plain handlers print every complaint to standard error, among them a line for each
+        // EXIF tag of an ordinary TIFF; what matters reaches the collector above.
+        using plain_handler = void (*)(const char*, const char*, va_list);
+        using set_plain_handler = plain_handler (*)(plain_handler);
+        for (const char* name : {"TIFFSetErrorHandler", "TIFFSetWarningHandler"})
+            if (auto set = reinterpret_cast<set_plain_handler>(dlsym(RTLD_DEFAULT, name)))
+                set(nullptr);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "ks/foundation/exception.h"
 #include "ks/image/decoder_messages.h"
+#include "ks/image/bitmap_memory.h"
 #include "ks/image/image_threaded_process.h"
 #include "ks/image/image_unified.h"
 
@@ -142,7 +143,7 @@ image_freeimage::image_freeimage(int width, int height, bool)
 {
     init();
     if (width > 0 && height > 0)
-        bitmap = FreeImage_Allocate(width, height, 32, 0xff0000, 0x00ff00, 0x0000ff);
+        bitmap = allocate_bitmap(FIT_BITMAP, width, height, 32, 0xff0000, 0x00ff00, 0x0000ff);
 }
 
 image_freeimage::image_freeimage(int width, int height, pixel_w value)
@@ -202,8 +203,7 @@ image_freeimage& image_freeimage::operator=(const image_freeimage& other) &
         FIBITMAP* clone = other.bitmap ? FreeImage_Clone(other.bitmap) : nullptr;
         if (other.bitmap && !clone)
             throw ks::exception("ERROR: FreeImage could not copy the image.");
-        if (bitmap)
-            FreeImage_Unload(bitmap);
+        unload_bitmap(bitmap);
         bitmap = clone;
     }
     set_icc_profile(other.get_icc_profile());
@@ -232,8 +232,7 @@ image_freeimage::~image_freeimage()
 
 void image_freeimage::release() noexcept
 {
-    if (bitmap)
-        FreeImage_Unload(bitmap);
+    unload_bitmap(bitmap);
     if (icc_profile)
         cmsCloseProfile(icc_profile);
     destroy_transforms();
@@ -327,7 +326,7 @@ void image_freeimage::replace_bitmap(FIBITMAP* converted, const char* what, bool
         throw ks::exception(std::string("ERROR: FreeImage could not convert the image ") + what + ".");
     if (keep_icc)
         embed_icc(converted, icc_bytes(get_icc_profile()));
-    FreeImage_Unload(bitmap);
+    unload_bitmap(bitmap);
     bitmap = converted;
 }
 
@@ -350,10 +349,42 @@ FIBITMAP* convert_via_standard(FIBITMAP* source, FIBITMAP* (*convert)(FIBITMAP*)
 
 } // namespace
 
+FIBITMAP* words_to_32_bits(FIBITMAP* source)
+{
+    const FREE_IMAGE_TYPE type = source ? FreeImage_GetImageType(source) : FIT_UNKNOWN;
+    if (type != FIT_RGBA16 && type != FIT_RGB16)
+        return nullptr;
+    const int w = int(FreeImage_GetWidth(source)), h = int(FreeImage_GetHeight(source));
+    FIBITMAP* result = allocate_bitmap(FIT_BITMAP, w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    if (!result)
+        return nullptr;
+    FreeImage_CloneMetadata(result, source);
+    // The high byte of every word, alpha 255 without an alpha word, as FreeImage_ConvertTo32Bits.
+    const int step = type == FIT_RGBA16 ? 4 : 3;
+    image_threaded_process<0>(QRect(0, 0, w, h), [source, result, step, w](const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const auto* in = reinterpret_cast<const uint16_t*>(FreeImage_GetScanLine(source, y));
+            BYTE* out = FreeImage_GetScanLine(result, y);
+            for (int x = 0; x < w; ++x, in += step, out += 4) {
+                out[FI_RGBA_RED] = BYTE(in[0] >> 8);
+                out[FI_RGBA_GREEN] = BYTE(in[1] >> 8);
+                out[FI_RGBA_BLUE] = BYTE(in[2] >> 8);
+                out[FI_RGBA_ALPHA] = step == 4 ? BYTE(in[3] >> 8) : BYTE(0xFF);
+            }
+        }
+    }, false);
+    return result;
+}
+
 void image_freeimage::convert_to_32_bits()
 {
     if (!bitmap || (FreeImage_GetBPP(bitmap) == 32 && FreeImage_GetImageType(bitmap) == FIT_BITMAP))
         return;
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(bitmap);
+    if (type == FIT_RGBA16 || type == FIT_RGB16) {
+        replace_bitmap(words_to_32_bits(bitmap), "to 32 bits", true);
+        return;
+    }
     replace_bitmap(convert_via_standard(bitmap, FreeImage_ConvertTo32Bits), "to 32 bits", true);
 }
 
@@ -417,7 +448,7 @@ void image_freeimage::convert_to_8_bits()
                 out[x] = (unsigned char)((unsigned(words[0]) + words[1] + words[2]) / 768);
         }
     }
-    FreeImage_Unload(bitmap);
+    unload_bitmap(bitmap);
     bitmap = grey;
 }
 
@@ -455,9 +486,11 @@ image_unified<image_crossbreed> image_freeimage::to_crossbreed() const
             throw ks::exception("ERROR: FreeImage could not convert the image to 32 bits for display.");
         source = &converted;
     }
-    result.impl.detach_pixels();
-    for (int y = 0; y < h; ++y)
-        std::memcpy(result.impl.data_row(y), source->data_row(y), size_t(w) * 4);
+    // In bands: the fresh pixels are first touched by the thread that copies them.
+    image_threaded_process<image_crossbreed, 0>(result, QRect(0, 0, w, h), [source, w](image_unified<image_crossbreed>& out, const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            std::memcpy(out.impl.data_row(y), source->data_row(y), size_t(w) * 4);
+    }, false);
     return result;
 }
 

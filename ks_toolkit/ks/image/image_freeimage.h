@@ -121,6 +121,11 @@ unsigned cmsAdjustEndianess32(unsigned value);
 double cms15Fixed16toDouble(int value);
 int cmsDoubleTo15Fixed16(double value);
 
+// A 32-bit bitmap of a 48- or 64-bit RGB(A) bitmap with the pixels and metadata that
+// FreeImage_ConvertTo32Bits gives, made in parallel bands; null for other types or without
+// memory. The source stays the caller's; release the result with unload_bitmap.
+FIBITMAP* words_to_32_bits(FIBITMAP* source);
+
 // FreeImage's standard bitmap of a non-standard type (signed or complex ones among them),
 // or null when FreeImage has no conversion for it. The source stays the caller's.
 FIBITMAP* convert_to_standard_bitmap(FIBITMAP* source);

@@ -3,11 +3,13 @@
 #include "ks/image/image_load.h"
 
 #include "ks/foundation/exception.h"
+#include "ks/image/bitmap_memory.h"
 #include "ks/image/camera_raw.h"
 #include "ks/image/decoder_messages.h"
 #include "ks/image/display_profile.h"
 #include "ks/image/exiftool_worker.h"
 #include "ks/image/image_file_checks.h"
+#include "ks/image/image_threaded_process.h"
 #include "ks/image/image_unified.h"
 
 #include <FreeImage.h>
@@ -280,27 +282,30 @@ FIBITMAP* flip_and_convert(FIBITMAP* source)
 {
     const int w = int(FreeImage_GetWidth(source)), h = int(FreeImage_GetHeight(source));
     const bool wide = FreeImage_GetImageType(source) == FIT_RGB16;
-    FIBITMAP* result = wide ? FreeImage_AllocateT(FIT_RGBA16, w, h)
-                            : FreeImage_Allocate(w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    FIBITMAP* result = wide ? allocate_bitmap(FIT_RGBA16, w, h, 64)
+                            : allocate_bitmap(FIT_BITMAP, w, h, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     if (!result)
         return nullptr;
-    for (int y = 0; y < h; ++y) {
-        const BYTE* in = FreeImage_GetScanLine(source, h - 1 - y);
-        BYTE* out = FreeImage_GetScanLine(result, y);
-        if (wide) {
-            const auto* rgb = reinterpret_cast<const FIRGB16*>(in);
-            auto* rgba = reinterpret_cast<FIRGBA16*>(out);
-            for (int x = 0; x < w; ++x)
-                rgba[x] = FIRGBA16{rgb[x].red, rgb[x].green, rgb[x].blue, 65535};
-        } else {
-            for (int x = 0; x < w; ++x, in += 3, out += 4) {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = 255;
+    // Bands of target rows; each reads its mirrored source rows.
+    image_threaded_process<0>(QRect(0, 0, w, h), [source, result, wide, w, h](const QRect& band) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            const BYTE* in = FreeImage_GetScanLine(source, h - 1 - y);
+            BYTE* out = FreeImage_GetScanLine(result, y);
+            if (wide) {
+                const auto* rgb = reinterpret_cast<const FIRGB16*>(in);
+                auto* rgba = reinterpret_cast<FIRGBA16*>(out);
+                for (int x = 0; x < w; ++x)
+                    rgba[x] = FIRGBA16{rgb[x].red, rgb[x].green, rgb[x].blue, 65535};
+            } else {
+                for (int x = 0; x < w; ++x, in += 3, out += 4) {
+                    out[0] = in[0];
+                    out[1] = in[1];
+                    out[2] = in[2];
+                    out[3] = 255;
+                }
             }
         }
-    }
+    }, false);
     FreeImage_CloneMetadata(result, source);
     return result;
 }
@@ -558,7 +563,7 @@ decode_result decode_into(image_freeimage& image, const QByteArray& bytes, const
         // its bitmap is top-down already.
         flipped = true;
     } else if (!converts_while_flipping(bitmap)) {
-        FreeImage_FlipVertical(bitmap);
+        flip_bitmap_rows(bitmap);
         flipped = true;
     }
     image.bitmap = bitmap;
@@ -630,11 +635,11 @@ decode_result decode_into(image_freeimage& image, const QByteArray& bytes, const
 
     FIBITMAP* converted = flipped ? nullptr : flip_and_convert(bitmap);
     if (!flipped && !converted)
-        FreeImage_FlipVertical(bitmap); // no memory for the fused copy: the plain way
+        flip_bitmap_rows(bitmap); // no memory for the fused copy: the plain way
     if (!converted)
         converted = to_working_format(bitmap);
     if (converted) {
-        FreeImage_Unload(bitmap);
+        unload_bitmap(bitmap);
         bitmap = converted;
         image.bitmap = bitmap;
     }
@@ -718,10 +723,18 @@ QString file_problem(const QString& path, QByteArray* contents)
 
 decode_result decode_file(image_freeimage& image, const QString& path, const exif_tag_map& tags)
 {
-    QByteArray bytes;
-    const QString problem = file_problem(path, &bytes);
+    const QString problem = file_problem(path, nullptr);
     if (!problem.isEmpty())
         return failure(problem);
+    const file_contents contents(path);
+    QByteArray bytes = contents.bytes();
+    // What the fast reader does not take (a resource, a file too large for one array) is read
+    // the plain way, which also says why it cannot be read.
+    if (bytes.isEmpty()) {
+        const QString again = file_problem(path, &bytes);
+        if (!again.isEmpty())
+            return failure(again);
+    }
     decode_result result = decode_into(image, bytes, tags, load_source{path, false});
     // The decoders' own lines do not name the file; the log gets one that does.
     if (!result.ok && !result.reason.isEmpty() && !result.reason.startsWith(QLatin1String("Can't load")))

@@ -5,6 +5,7 @@
 #include "ks/image/image_save.h"
 
 #include "ks/image/decoder_messages.h"
+#include "ks/image/bitmap_memory.h"
 #include "ks/image/exiftool_worker.h"
 #include "ks/image/image_unified.h"
 #include "ks/platform/fpng.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryFile>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,13 @@ namespace ks {
 namespace {
 
 std::atomic<int64_t> write_limit{-1};
+
+thread_local save_timings last_timings;
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // A file that remembers any failed write: FreeImage's PNG and TIFF writers and Qt's PNG
 // writer report success even when their writes failed (a full disk), so the file itself must
@@ -222,7 +231,7 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
         return false;
     }
     // FreeImage writes bottom-up: flip around the write (the image is unchanged afterwards).
-    FreeImage_FlipVertical(written);
+    flip_bitmap_rows(written);
     output_file file(file_path);
     bool ok = file.open(QIODevice::ReadWrite | QIODevice::Truncate);
     if (ok) {
@@ -237,7 +246,7 @@ bool write_freeimage(const image_freeimage& image, const QString& file_path, con
         why = file.errorString();
     }
     if (written == bitmap)
-        FreeImage_FlipVertical(written);
+        flip_bitmap_rows(written);
     else
         FreeImage_Unload(written);
     return ok;
@@ -312,6 +321,11 @@ void set_save_write_limit_for_testing(int64_t bytes)
     write_limit = bytes;
 }
 
+save_timings last_save_timings()
+{
+    return last_timings;
+}
+
 int freeimage_save_flags(int format, int quality)
 {
     switch (format) {
@@ -359,6 +373,8 @@ bool image_unified<Impl>::save(const QString& path, const QString& format, int q
     const int w = width(), h = height();
     if (w <= 0 && h <= 0)
         return fail(error, path, QCoreApplication::translate("ks::image_save", "there is no picture"));
+    const auto start = std::chrono::steady_clock::now();
+    last_timings = save_timings();
     QString why;
     const QString temporary = temporary_beside(path, why);
     if (temporary.isEmpty())
@@ -386,11 +402,15 @@ bool image_unified<Impl>::save(const QString& path, const QString& format, int q
         out[QStringLiteral("ExifImageHeight")] = QString::number(h);
         out = exiftool::remove_nonwriteable_tags(out, false);
         // A tag failure leaves the pixels written; ExifTool reports it.
+        const auto tags_start = std::chrono::steady_clock::now();
         exiftool::write_tags(temporary, out);
+        last_timings.tags = seconds_since(tags_start);
     }
     // Only the temporary file was touched so far; a file "<name>_original" beside the target
     // belongs to the user and stays.
-    if (!replace_target(temporary, path, why))
+    const bool replaced = replace_target(temporary, path, why);
+    last_timings.total = seconds_since(start);
+    if (!replaced)
         return fail(error, path, why);
     if (error)
         error->clear();

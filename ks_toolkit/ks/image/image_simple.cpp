@@ -1,6 +1,7 @@
 #include "ks/image/image_simple.h"
 
 #include "ks/foundation/exception.h"
+#include "ks/image/bitmap_memory.h"
 #include "ks/image/image_crossbreed.h"
 #include "ks/image/image_freeimage.h"
 #include "ks/image/image_unified.h"
@@ -9,6 +10,25 @@
 #include <new>
 
 namespace ks {
+namespace {
+
+// Big blocks come as pages first touched in parallel bands (bitmap_memory.h); the block's
+// size, which follows from the pixel count, says which kind a block is.
+constexpr size_t own_pages_from = size_t(4) << 20;
+
+size_t page_bytes(size_t bytes)
+{
+    constexpr size_t large_page = size_t(2) << 20;
+    return (bytes + large_page - 1) / large_page * large_page;
+}
+
+} // namespace
+
+template <int N, class T>
+size_t image_simple<N, T>::block_bytes(int64_t count)
+{
+    return count > 0 ? size_t(count) * N * sizeof(T) + 32 : 0;
+}
 
 template <int N, class T>
 void image_simple<N, T>::allocate(int width, int height)
@@ -20,7 +40,13 @@ void image_simple<N, T>::allocate(int width, int height)
     data_ = nullptr;
     if (count_ == 0)
         return;
-    allocation_ = std::malloc(size_t(count_) * N * sizeof(T) + 32);
+    const size_t bytes = block_bytes(count_);
+    if (bytes >= own_pages_from) {
+        size_t mapped = 0;
+        allocation_ = bitmap_memory::allocate_pages(bytes, mapped, true);
+    } else {
+        allocation_ = std::malloc(bytes);
+    }
     if (!allocation_) {
         width_ = height_ = 0;
         count_ = 0;
@@ -33,7 +59,11 @@ void image_simple<N, T>::allocate(int width, int height)
 template <int N, class T>
 void image_simple<N, T>::release() noexcept
 {
-    std::free(allocation_);
+    const size_t bytes = block_bytes(count_);
+    if (allocation_ && bytes >= own_pages_from)
+        bitmap_memory::free_pages(allocation_, page_bytes(bytes));
+    else
+        std::free(allocation_);
     allocation_ = nullptr;
     data_ = nullptr;
     width_ = height_ = 0;
@@ -154,7 +184,7 @@ image_simple<N, T>& image_simple<N, T>::operator=(image_simple&& other) noexcept
 template <int N, class T>
 image_simple<N, T>::~image_simple()
 {
-    std::free(allocation_);
+    release();
 }
 
 template <int N, class T>

@@ -56,6 +56,7 @@ public:
 protected:
     void allocate(int width, int height);
     void release() noexcept;
+    static size_t block_bytes(int64_t count);
 
     int32_t width_ = 0;
     int32_t height_ = 0;

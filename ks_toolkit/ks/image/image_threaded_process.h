@@ -6,6 +6,7 @@
 
 #include <QRect>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <mutex>
@@ -95,11 +96,15 @@ void run_one_band(const void* context, int index)
     current = outer;
 }
 
+// Work over fewer pixels than this is usually done by the calling thread before a worker is up,
+// so workers are then woken one after the other rather than all at once.
+constexpr int64_t large_work = 256 * 256;
+
 // Runs band(0) ... band(bands - 1): the calling thread takes bands itself while the pool's
 // free workers join in, and the call returns when every band has returned. The first failure
 // is rethrown then.
 template <class Band>
-void run_bands(thread_pool<void>* threads, int bands, const Band& band)
+void run_bands(thread_pool<void>* threads, int bands, const Band& band, int64_t pixels)
 {
     band_call<Band> call { band, threads, {} };
     if (bands <= 1 || !threads || current_pool() == threads) {
@@ -107,7 +112,7 @@ void run_bands(thread_pool<void>* threads, int bands, const Band& band)
             run_one_band<Band>(&call, i);
     } else {
         shared_work work(&run_one_band<Band>, &call, bands);
-        threads->share(work, bands - 1);
+        threads->share(work, bands - 1, pixels >= large_work);
     }
     call.failures.rethrow_first();
 }
@@ -120,7 +125,7 @@ void run_rectangle(const QRect& rect, bool columns, const Work& work)
         const QRect band = band_of(rect, bands, columns, index);
         if (holds_lines(band))
             work(band);
-    });
+    }, int64_t(std::max(rect.width(), 0)) * int64_t(std::max(rect.height(), 0)));
 }
 
 template <class Impl>
@@ -149,7 +154,7 @@ void run_pixel_ranges(image_unified<Impl>& image, int bands, const Work& work, t
         unified_pixel_iterator<Impl> begin { row_pointer(image, first_row_of(height, bands, index)), row0, width, step };
         unified_pixel_iterator<Impl> end { row_pointer(image, first_row_of(height, bands, index + 1)), row0, width, step };
         work(image, begin, end, uint64_t(begin.pixel - row0));
-    });
+    }, height * std::max(width, 0));
 }
 
 } // namespace band_detail

@@ -103,6 +103,30 @@ TEST(display_update, show_result_off_displays_the_inverted_source_but_measures_t
               std::vector<float>(pipeline.histogram_output.brightness, pipeline.histogram_output.brightness + 256));
 }
 
+// The view holds a copy of the display image: the next update gets pixels of its own, develops
+// them as an unshared update does, and leaves the shown ones alone.
+TEST(display_update, display_shared_with_the_view_is_replaced_not_overwritten)
+{
+    quiet_output quiet;
+    development_pipeline shared_pipeline, own_pipeline;
+    loaded_image loaded = make_loaded(60, 40, noise);
+    working_image shared_display, own_display;
+    const auto view = view_of(30, 20, QPointF(0, 0), 1.0);
+    shared_pipeline.update_image(loaded, view, shared_display);
+    own_pipeline.update_image(loaded, view, own_display);
+    working_image shown;
+    shown = shared_display;
+    const QImage before = shown.impl.copy();
+    for (development_pipeline* p : {&shared_pipeline, &own_pipeline})
+        p->slider_gamma.set_value(25);
+    shared_pipeline.update_image(loaded, view, shared_display);
+    own_pipeline.update_image(loaded, view, own_display);
+    EXPECT_EQ(static_cast<const QImage&>(shown.impl), before);
+    EXPECT_NE(static_cast<const QImage&>(shared_display.impl), before);
+    EXPECT_EQ(static_cast<const QImage&>(shared_display.impl), static_cast<const QImage&>(own_display.impl));
+    EXPECT_EQ(shared_display.impl.devicePixelRatio(), 2.0);
+}
+
 TEST(display_update, no_image_clears_histograms_and_display)
 {
     quiet_output quiet;

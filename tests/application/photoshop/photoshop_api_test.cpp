@@ -1,3 +1,5 @@
+#include "js_engine_host.h"
+
 #include "development/lut_sampling.h"
 #include "photoshop/photoshop_api.h"
 #include "photoshop/script_host.h"
@@ -20,77 +22,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Writes what the export script asks for: a PNG of the document's size.
-class native_helper : public QObject {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void writePng(const QString& path, int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        written = image.save(path, "PNG");
-    }
-    bool written = false;
-};
-
-// Runs the scripts in a JavaScript engine against stand-ins for Photoshop's objects.
-class js_engine_host : public ks::photoshop_script_host {
-public:
-    explicit js_engine_host(const QString& scene)
-    {
-        // A parent keeps the helper ours: the engine deletes parentless objects it is given.
-        helper = new native_helper;
-        helper->setParent(&owner);
-        engine.globalObject().setProperty("native", engine.newQObject(helper));
-        QFile mocks(test_support::source_dir() + "/tests/application/photoshop/photoshop_mocks.js");
-        EXPECT_TRUE(mocks.open(QIODevice::ReadOnly));
-        check(engine.evaluate(QString::fromUtf8(mocks.readAll()), "photoshop_mocks.js"));
-        check(engine.evaluate(scene, "scene"));
-    }
-    bool available() const override { return true; }
-    QString run(const QString& script) override
-    {
-        scripts << script;
-        QJSValue r = engine.evaluate(script);
-        return r.isError() ? QStringLiteral("Error: ") + r.toString() : r.toString();
-    }
-    QJSValue value(const QString& expression) { return engine.evaluate(expression); }
-    QStringList log() { return value("log").toVariant().toStringList(); }
-
-    QStringList scripts;
-
-private:
-    QObject owner;
-    native_helper* helper = nullptr;
-    void check(const QJSValue& v) { EXPECT_FALSE(v.isError()) << v.toString().toStdString(); }
-    QJSEngine engine;
-};
-
-// Replies with a fixed text.
-class fixed_host : public ks::photoshop_script_host {
-public:
-    explicit fixed_host(QString reply) : reply(std::move(reply)) {}
-    bool available() const override { return true; }
-    QString run(const QString&) override { return reply; }
-    QString reply;
-};
-
-// Every name the scripts receive holds the characters that once let a path end its string.
-const QString hostile = QString::fromUtf8("q\"s'b\\n\nu\xe2\x80\xa8" "end");
-
-QByteArray latin1_bytes(const QString& s)
-{
-    QByteArray out;
-    for (QChar c : s) {
-        EXPECT_LT(c.unicode(), 256);
-        out += char(c.unicode());
-    }
-    return out;
-}
-
-} // namespace
+using photoshop_test::fixed_host;
+using photoshop_test::hostile;
+using photoshop_test::js_engine_host;
+using photoshop_test::latin1_bytes;
 
 TEST(photoshop_api, load_document_hands_the_exact_path_to_photoshop)
 {
@@ -148,9 +83,12 @@ TEST(photoshop_api, save_active_layer_exports_the_right_document_at_the_right_si
     }
     QCoreApplication::setApplicationName(app_name);
 
+    // No document: no path, and no empty file left where the strip would list it.
+    const std::string before = QDir(ks::private_temp_folder()).entryList(QDir::Files).join('\n').toStdString();
     auto host = std::make_unique<js_engine_host>("");
     ks::photoshop_api api(std::move(host));
     EXPECT_TRUE(api.save_active_layer(ks::photoshop_api::Full).isNull());
+    EXPECT_EQ(QDir(ks::private_temp_folder()).entryList(QDir::Files).join('\n').toStdString(), before);
 }
 
 TEST(photoshop_api, apply_lut_hands_over_the_3dl_text_and_a_readable_profile)
@@ -323,5 +261,3 @@ TEST(resample_lut, identity_and_affine_tables_survive)
                     ASSERT_NEAR(out.values[out.index(i, j, k)][c], want[c], 1e-6);
             }
 }
-
-#include "photoshop_api_test.moc"

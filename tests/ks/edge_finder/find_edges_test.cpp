@@ -1,17 +1,21 @@
 #include "edge_test_support.h"
 
+#include "ks/edge_finder/edge_rows.h"
 #include "ks/edge_finder/find_edges.h"
+#include "ks/edge_finder/stain_remover.h"
 #include "ks/foundation/exception.h"
 
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -302,6 +306,125 @@ TEST(find_edges, debug_images_only_with_a_debug_folder)
     options.debug_stain_remover = false;
     ks::edge_finder::find_edges(frame, options, &angle);
     EXPECT_TRUE(QFileInfo::exists(root + "/run_on_edges.png"));
+}
+
+// The edge image the way the steps were first chained, one full-size copy after another:
+// the tone curve on a copy, a second copy blurred with the large radius, the first with the
+// small one, the plain edge rows, then the stain remover.
+template <class Impl>
+ks::image_unified<Impl> edges_the_plain_way(const ks::image_unified<Impl>& image, const ks::edge_finder_options& o)
+{
+    constexpr int n = bytes_of<Impl>;
+    const int w = image.width(), h = image.height();
+    ks::image_unified<Impl> a(image);
+    if constexpr (std::is_same<Impl, ks::image_crossbreed>::value)
+        a.impl.detach_pixels();
+    std::array<uint64_t, 256> histogram{};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = at(image, x, y);
+            ++histogram[size_t(n == 1 ? p[0] : int(float(p[0] + p[1] + p[2]) / 3.0f))];
+        }
+    const uint64_t clip = uint64_t(o.clip_percent / 100.0f * float(uint64_t(w) * uint64_t(h)));
+    int black = 0, white = 255;
+    uint64_t sum = 0;
+    for (int i = 0; i < 256; ++i)
+        if ((sum += histogram[size_t(i)]) >= clip) {
+            black = i;
+            break;
+        }
+    sum = 0;
+    for (int i = 255; i >= 0; --i)
+        if ((sum += histogram[size_t(i)]) >= clip) {
+            white = i;
+            break;
+        }
+    if (black > white)
+        std::swap(black, white);
+    const float scale = white == black ? std::numeric_limits<float>::infinity() : 255.0f / float(white - black);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < std::min(n, 3); ++c)
+                at(a, x, y)[c] = ks::edge_finder::rows::tone(at(a, x, y)[c], black, scale);
+    const int r = ks::edge_finder::small_blur_radius(w, h);
+    ks::image_unified<Impl> b(a);
+    b.blur_box(2 * r, true, true);
+    a.blur_box(r, true, true);
+    ks::image_unified<Impl> edges(a);
+    if constexpr (std::is_same<Impl, ks::image_crossbreed>::value)
+        edges.impl.detach_pixels();
+    for (int y = 0; y < h; ++y)
+        ks::edge_finder::rows::edge_row_plain<n>(at(a, 0, y), at(b, 0, y), at(edges, 0, y), w);
+    ks::edge_finder::apply_stain_remover(edges, 50 * r, true, false, QString());
+    return edges;
+}
+
+// The colour bytes of a saved debug edge image against an edge image.
+template <class Impl>
+int differing_pixels(const QString& png, const ks::image_unified<Impl>& edges)
+{
+    const QImage saved = QImage(png).convertToFormat(QImage::Format_ARGB32);
+    if (saved.size() != QSize(edges.width(), edges.height()))
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < edges.height(); ++y)
+        for (int x = 0; x < edges.width(); ++x) {
+            const unsigned char* p = at(edges, x, y);
+            const QRgb q = saved.pixel(x, y);
+            differing += bytes_of<Impl> == 1 ? qRed(q) != p[0] : (qBlue(q) != p[0] || qGreen(q) != p[1] || qRed(q) != p[2]);
+        }
+    return differing;
+}
+
+template <class Impl>
+ks::image_unified<Impl> as_type(const fi_image& frame)
+{
+    ks::image_unified<Impl> image = black_image<Impl>(frame.width(), frame.height());
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            std::memcpy(at(image, x, y), frame.impl.data_row(y) + x * 4, bytes_of<Impl>);
+    return image;
+}
+
+template <class Impl>
+void expect_the_plain_way(const fi_image& frame, const QString& folder, const std::string& name)
+{
+    const ks::image_unified<Impl> image = as_type<Impl>(frame);
+    const ks::image_unified<Impl> plain = edges_the_plain_way(image, align_options());
+    const float plain_angle = plain.correct_rotation(QRect(QPoint(0, 0), QPoint(-1, -1)));
+    float angle = 0.0f;
+    ks::edge_finder::find_edges(image, align_options(), &angle);
+    EXPECT_EQ(angle, plain_angle) << name;
+    ks::edge_finder_options debug = align_options();
+    debug.debug_folder = folder + "/" + QString::fromStdString(name) + "_";
+    ks::edge_finder::find_edges(image, debug, &angle);
+    EXPECT_EQ(angle, plain_angle) << name << ", with debug images";
+    EXPECT_EQ(differing_pixels(debug.debug_folder + "edges.png", plain), 0) << name;
+}
+
+// The edge finder keeps its working images between calls and writes into them instead of
+// copying: its edge image and angle stay those of the plain chain, for every image type, for
+// odd sizes, and when the size changes from one call to the next.
+TEST(find_edges, kept_working_images_give_the_plain_results)
+{
+    const QString folder = test_support::scratch_dir("edge_finder_plain_way");
+    const fi_image wide = scanned_frame(400, 300, 2.0, 5);
+    const fi_image odd = scanned_frame(257, 199, -1.5, 6);
+    ks::edge_finder::release_working_images();
+    expect_the_plain_way<ks::image_freeimage>(wide, folder, "freeimage_400x300");
+    expect_the_plain_way<ks::image_freeimage>(odd, folder, "freeimage_257x199");
+    expect_the_plain_way<ks::image_freeimage>(wide, folder, "freeimage_400x300_again");
+    expect_the_plain_way<ks::image_crossbreed>(odd, folder, "qimage_257x199");
+    expect_the_plain_way<plain4>(wide, folder, "plain4_400x300");
+    expect_the_plain_way<grey>(odd, folder, "grey_257x199");
+
+    // A warm call after calls on other sizes and a cold one after the release agree.
+    float warm = 0.0f, cold = 1.0f;
+    ks::edge_finder::find_edges(odd, align_options(), &warm);
+    ks::edge_finder::find_edges(wide, align_options(), &warm);
+    ks::edge_finder::release_working_images();
+    ks::edge_finder::find_edges(wide, align_options(), &cold);
+    EXPECT_EQ(warm, cold);
 }
 
 TEST(find_edges, other_depths_are_refused)

@@ -184,6 +184,8 @@ TEST(remove_stains, parallel_and_sequence_match_the_component_model)
         {"sparse_whole", 83, 61, 20, 0, 4, whole},
         {"dense_whole", 83, 61, 55, 0, 9, whole},
         {"both_limits", 64, 64, 45, 6, 6, whole},
+        {"bright_limit_0", 64, 40, 45, 6, 0, whole},
+        {"both_limits_0", 50, 30, 45, 0, 0, whole},
         {"wide_rows_vector_blocks", 200, 9, 8, 0, 3, whole},
         {"partial_rectangle", 70, 50, 40, 3, 7, QRect(QPoint(20, 11), QPoint(44, 30))},
         {"single_column_rectangle", 40, 40, 50, 0, 5, QRect(QPoint(17, 0), QPoint(17, 39))},
@@ -197,6 +199,44 @@ TEST(remove_stains, parallel_and_sequence_match_the_component_model)
             std::string(r.name) + " parallel");
         expect_same(ks::edge_finder::remove_stains(mask, r.area, r.dark_limit, r.bright_limit, false, false), want,
             std::string(r.name) + " sequence");
+    }
+}
+
+// Pictures wider than the sixteen-pixel steps of the mask and of the clearing, with edge pixels
+// of every brightness, against the model's change mask.
+TYPED_TEST(stain_remover, wide_pictures_match_the_component_model)
+{
+    using Impl = TypeParam;
+    const int w = 67, h = 23;
+    std::mt19937 random(9);
+    auto image = black_image<Impl>(w, h, 90);
+    mask_image mask(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = random() % 100 < 40;
+            if (edge)
+                at(image, x, y)[random() % std::min(3, bytes_of<Impl>)] = (unsigned char)(1 + random() % 255);
+            mask.impl.data_row(y)[x] = edge ? 255 : 0;
+        }
+    const mask_image change = model_change(mask, QRect(0, 0, w, h), 0, 4);
+    std::vector<std::string> want = text_of(image);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (change.impl.data_row(y)[x] == ks::edge_finder::stain_clear)
+                want[size_t(y)][size_t(x)] = '.';
+    for (bool threads : {true, false}) {
+        auto cleaned = image;
+        if constexpr (std::is_same<Impl, ks::image_crossbreed>::value)
+            cleaned.impl.detach_pixels();
+        ks::edge_finder::apply_stain_remover(cleaned, 4, threads, false, QString());
+        EXPECT_EQ(text_of(cleaned), want) << (threads ? "parallel" : "sequence");
+        if constexpr (bytes_of<Impl> == 4) {
+            int alpha_changed = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    alpha_changed += at(cleaned, x, y)[3] != 90;
+            EXPECT_EQ(alpha_changed, 0);
+        }
     }
 }
 

@@ -6,10 +6,54 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+// Counts every allocation made through operator new in this test program, so a test can
+// tell whether a band runner call allocates. Every form is replaced, so each block is
+// allocated and freed by the same pair (the sanitizers check that).
+namespace {
+std::atomic<long> allocations { 0 };
+
+void* counted(std::size_t size, std::size_t alignment, bool throwing)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    void* p = nullptr;
+    if (alignment <= alignof(std::max_align_t))
+        p = std::malloc(size ? size : 1);
+    else if (posix_memalign(&p, alignment, size ? size : 1) != 0)
+        p = nullptr;
+    if (!p && throwing)
+        throw std::bad_alloc();
+    return p;
+}
+} // namespace
+
+void* operator new(std::size_t n) { return counted(n, 0, true); }
+void* operator new[](std::size_t n) { return counted(n, 0, true); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n, 0, false); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n, 0, false); }
+void* operator new(std::size_t n, std::align_val_t a) { return counted(n, std::size_t(a), true); }
+void* operator new[](std::size_t n, std::align_val_t a) { return counted(n, std::size_t(a), true); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted(n, std::size_t(a), false); }
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return counted(n, std::size_t(a), false); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -187,6 +231,45 @@ TEST(band_runner, a_band_may_run_the_same_instantiation_again)
         ks::image_threaded_process<ks::image_crossbreed, 1>(i, span(0, 0, 3, 3), [&](cb_image&, const QRect&) { inner.fetch_add(1); }, false);
     }, false);
     EXPECT_EQ(inner.load(), 1);
+}
+
+// A call of one band runs on the calling thread; no call allocates once its pool exists, with
+// one band or several, in the rectangle and the pixel-range forms.
+TEST(band_runner, one_band_runs_on_the_caller_and_no_call_allocates)
+{
+    simple4 img(64, 64, true);
+    using it = ks::unified_pixel_iterator<ks::image_simple<4, unsigned char>>;
+    for (int cores : { 1, 4 }) {
+        core_count count(cores);
+        std::atomic<int> bands { 0 }, elsewhere { 0 };
+        const std::thread::id caller = std::this_thread::get_id();
+        auto rectangle_work = [&](simple4& target, const QRect& band) {
+            target.impl.data()[int64_t(band.top()) * 256] = 1;
+            bands.fetch_add(1);
+            if (std::this_thread::get_id() != caller)
+                elsewhere.fetch_add(1);
+        };
+        auto range_work = [&](simple4&, it begin, it end, uint64_t) {
+            if (begin != end)
+                *begin.pixel = 2;
+            bands.fetch_add(1);
+        };
+        // The first calls make the pools.
+        ks::image_threaded_process<ks::image_simple<4, unsigned char>, 0>(img, QRect(0, 0, 64, 64), rectangle_work, false);
+        ks::image_threaded_process<ks::image_simple<4, unsigned char>, 0>(img, range_work);
+        bands = 0;
+        elsewhere = 0;
+        const long before = allocations.load();
+        for (int i = 0; i < 50; ++i) {
+            ks::image_threaded_process<ks::image_simple<4, unsigned char>, 0>(img, QRect(0, 0, 64, 64), rectangle_work, false);
+            ks::image_threaded_process<ks::image_simple<4, unsigned char>, 0>(img, range_work);
+        }
+        EXPECT_EQ(allocations.load() - before, 0) << cores << " cores";
+        EXPECT_EQ(bands.load(), 50 * 2 * cores);
+        if (cores == 1) {
+            EXPECT_EQ(elsewhere.load(), 0);
+        }
+    }
 }
 
 TEST(band_runner, writes_into_a_shared_qimage_backed_image_leave_the_other_alone)
