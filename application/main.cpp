@@ -47,6 +47,8 @@ int main(int argc, char* argv[])
         window->show();
 
         result = app.exec();
+        // Still there when the loop was ended otherwise than by closing it ("Quit now").
+        delete app.main_window();
     }
     return result;
 }

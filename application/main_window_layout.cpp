@@ -17,6 +17,7 @@
 #include "lfgui/qt_hybrid.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -251,23 +252,24 @@ void MainWindow::build_sidebar()
     histogram_input = new ks::histogram(sidebar_section);
     sidebar_section->add_widget(histogram_input, rule(10, 10, 0, 0, 453, 70, 0, 0));
 
+    // Caption, range and start value come from the pipeline's table of faders.
     struct fader_place {
         ks::fader_long_round** member;
-        bool logarithmic;
-        QString caption;
-        double minimum, maximum, value;
+        const fader_definition& definition;
         int y;
     };
     const fader_place faders[] = {
-        {&slider_values_high, false, tr("Hi-Color: %1%"), 0, 400, 100, 90},
-        {&slider_values_low, false, tr("Lo-Color: %1%"), 0, 400, 100, 140},
-        {&slider_values_desaturate, false, tr("Vibrance: %1"), 0, 100, 80, 190},
-        {&slider_black_point, false, tr("Black Point: %1"), 0, 200, 100, 240},
-        {&slider_white_point, false, tr("White Point: %1"), 0, 200, 100, 290},
-        {&slider_gamma, true, tr("Gamma: %1"), 1, 100, 10, 340},
+        {&slider_values_high, development_faders::values_high, 90},
+        {&slider_values_low, development_faders::values_low, 140},
+        {&slider_values_desaturate, development_faders::values_desaturate, 190},
+        {&slider_black_point, development_faders::black_point, 240},
+        {&slider_white_point, development_faders::white_point, 290},
+        {&slider_gamma, development_faders::gamma, 340},
     };
     for (const fader_place& f : faders) {
-        *f.member = make_fader(f.logarithmic, f.caption, f.minimum, f.maximum, f.value);
+        const fader_definition& d = f.definition;
+        *f.member = make_fader(d.logarithmic, QCoreApplication::translate("MainWindow", d.caption), d.minimum,
+                               d.maximum, d.initial);
         (*f.member)->setParent(sidebar_section);
         sidebar_section->add_widget(*f.member, rule(20, f.y, 0, 0, 430, 42, 0, 0));
     }

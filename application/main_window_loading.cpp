@@ -15,13 +15,16 @@ void MainWindow::load_settings()
 {
     load_image_file(settings.value("loaded_image", QString()).toString(), load_request::Background);
 
-    const std::pair<ks::fader_long_round*, std::pair<const char*, QVariant>> faders[] = {
-        {slider_values_low, {"values_low", 200}},   {slider_values_high, {"values_high", 200}},
-        {slider_black_point, {"black_point", 0}},   {slider_white_point, {"white_point", 255}},
-        {slider_values_desaturate, {"values_desaturate", 80}}, {slider_gamma, {"gamma", 0.0}},
+    const std::pair<ks::fader_long_round*, const fader_definition*> faders[] = {
+        {slider_values_low, &development_faders::values_low},
+        {slider_values_high, &development_faders::values_high},
+        {slider_black_point, &development_faders::black_point},
+        {slider_white_point, &development_faders::white_point},
+        {slider_values_desaturate, &development_faders::values_desaturate},
+        {slider_gamma, &development_faders::gamma},
     };
     for (const auto& f : faders)
-        f.first->set_value(settings.value(f.second.first, f.second.second).toFloat(), true);
+        f.first->set_value(settings.value(f.second->settings_key, f.second->absent_default).toFloat(), true);
 
     button_invert->setChecked(settings.value("invert_colors", true).toBool());
 }

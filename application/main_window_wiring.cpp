@@ -120,14 +120,17 @@ MainWindow::MainWindow(QWidget* parent, QStringList arguments_)
     slider_values_high->display_value = percent;
     slider_values_low->display_value = percent;
     slider_gamma->display_value = [](float v) { return v / 10.0f; };
-    const std::pair<ks::fader_long_round*, const char*> faders[] = {
-        {slider_values_high, "values_high"},   {slider_values_low, "values_low"},
-        {slider_values_desaturate, "values_desaturate"}, {slider_black_point, "black_point"},
-        {slider_white_point, "white_point"},   {slider_gamma, "gamma"},
+    const std::pair<ks::fader_long_round*, const fader_definition*> faders[] = {
+        {slider_values_high, &development_faders::values_high},
+        {slider_values_low, &development_faders::values_low},
+        {slider_values_desaturate, &development_faders::values_desaturate},
+        {slider_black_point, &development_faders::black_point},
+        {slider_white_point, &development_faders::white_point},
+        {slider_gamma, &development_faders::gamma},
     };
     for (const auto& f : faders) {
         ks::fader_long_round* fader = f.first;
-        const char* key = f.second;
+        const char* key = f.second->settings_key;
         fader->on_value_changed = [this, fader, key](float) { on_fader_changed(fader, key); };
     }
     histogram_input->draw_function = [this](QPainter& painter, QRect rect) {

@@ -1,20 +1,22 @@
 #include "development/development_state.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+// Captions are translated where the window shows them.
 namespace development_faders {
-const fader_definition values_high{"Hi-Color: %1%", 0, 400, 100.0f, "values_high", 200.0f, false};
-const fader_definition values_low{"Lo-Color: %1%", 0, 400, 100.0f, "values_low", 200.0f, false};
-const fader_definition values_desaturate{"Vibrance: %1", 0, 100, 80.0f, "values_desaturate", 80.0f, false};
-const fader_definition black_point{"Black Point: %1", 0, 200, 100.0f, "black_point", 0.0f, false};
+const fader_definition values_high{QT_TRANSLATE_NOOP("MainWindow", "Hi-Color: %1%"), 0, 400, 100.0f, "values_high", 200.0f, false};
+const fader_definition values_low{QT_TRANSLATE_NOOP("MainWindow", "Lo-Color: %1%"), 0, 400, 100.0f, "values_low", 200.0f, false};
+const fader_definition values_desaturate{QT_TRANSLATE_NOOP("MainWindow", "Vibrance: %1"), 0, 100, 80.0f, "values_desaturate", 80.0f, false};
+const fader_definition black_point{QT_TRANSLATE_NOOP("MainWindow", "Black Point: %1"), 0, 200, 100.0f, "black_point", 0.0f, false};
 // The absent default 255 lies above the range; the fader clamps it to 200.
-const fader_definition white_point{"White Point: %1", 0, 200, 100.0f, "white_point", 255.0f, false};
+const fader_definition white_point{QT_TRANSLATE_NOOP("MainWindow", "White Point: %1"), 0, 200, 100.0f, "white_point", 255.0f, false};
 // The absent default 0.0 lies outside the range; the fader ignores it and stays at 10.
-const fader_definition gamma{"Gamma: %1", 1, 100, 10.0f, "gamma", 0.0f, true};
+const fader_definition gamma{QT_TRANSLATE_NOOP("MainWindow", "Gamma: %1"), 1, 100, 10.0f, "gamma", 0.0f, true};
 } // namespace development_faders
 
 development_fader::development_fader(const fader_definition& definition)
