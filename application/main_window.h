@@ -182,6 +182,13 @@ public:
     // unset, the bridge takes the host the environment names.
     std::function<std::unique_ptr<ks::photoshop_script_host>()> photoshop_host_factory;
 
+    // Remote control ("--enable-remote" first on the command line): the commands a controlling
+    // process sends over ipc_server.
+    bool remote_mode = false;
+    void ipc_do_action(const QVariantMap& args);
+    void ipc_set_path(const QVariantMap& args);
+    void ipc_load_files(const QVariantMap& args);
+
 public slots:
     void check_workers();
 
@@ -200,6 +207,11 @@ private slots:
     void send_lut_to_photoshop();
 
 private:
+    // Remote control: set up at construction, commands held until the window is complete.
+    void setup_remote_mode();
+    void resume_remote_commands();
+    void remote_export();
+
     // Construction in its order.
     void build_interface();
     void build_top_bar();

@@ -70,7 +70,7 @@ MainWindow::MainWindow(QWidget* parent, QStringList arguments_)
     thumbnail_jobs_pending.store(0);
     setAcceptDrops(true);
 
-    // Remote mode ("--enable-remote") and its commands are set up by the remote-control side.
+    setup_remote_mode();
 
     ks::application_information_box::install(this, {});
 
@@ -209,6 +209,7 @@ MainWindow::MainWindow(QWidget* parent, QStringList arguments_)
 
     pipeline.constructing = false;
     update_image();
+    resume_remote_commands();
 }
 
 void MainWindow::install_shortcuts()
