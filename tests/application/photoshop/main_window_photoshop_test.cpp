@@ -135,7 +135,7 @@ TEST_F(photoshop_window, get_from_photoshop_darkens_the_window_and_loads_the_doc
         EXPECT_EQ(window->widget_image_area->current_file, path);
         EXPECT_EQ(window->settings.value("loaded_image").toString(), path);
         // The strip lists the private folder, not the shared temporary folder.
-        EXPECT_EQ(window->current_dir.absolutePath(), QDir(ks::private_temp_folder()).absolutePath());
+        EXPECT_EQ(QDir(window->current_dir).absolutePath(), QDir(ks::private_temp_folder()).absolutePath());
         window.reset();
     }
 }
