@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "action_guard.h"
 #include "development/lut_export.h"
 #include "development/lut_sampling.h"
 #include "dialog_saving.h"
@@ -24,29 +25,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-namespace {
-
-// Runs part of an action the user started; returns the reason of a failure from deep inside
-// (empty when it ran through), so the action shows one box and keeps what was there.
-template <class F>
-QString run_guarded(F&& action)
-{
-    try {
-        action();
-        return QString();
-    } catch (const std::bad_alloc&) {
-        return QCoreApplication::translate("MainWindow", "There is not enough memory.");
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what()).trimmed();
-    } catch (const std::string& text) {
-        return QString::fromStdString(text).trimmed();
-    } catch (...) {
-        return QCoreApplication::translate("MainWindow", "An unknown error occurred.");
-    }
-}
-
-} // namespace
 
 void MainWindow::update_image()
 {
@@ -97,7 +75,7 @@ void MainWindow::save_image()
     ks::ipc_v2::queue_hold hold(ipc_server);
     QString error;
     bool failed = false;
-    const QString failure = run_guarded([&] {
+    const QString failure = failure_of([&] {
         const QString folder =
             settings.value("dir_save", QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toString();
         const QString base = QFileInfo(widget_image_area->current_file).baseName();
@@ -141,7 +119,7 @@ void MainWindow::save_as_lut()
     environment.show_critical = [this](const QString& title, const QString& text) {
         ks::message_box::critical(this, title, text);
     };
-    const QString failure = run_guarded([&] { ks::save_as_lut(settings, environment); });
+    const QString failure = failure_of([&] { ks::save_as_lut(settings, environment); });
     if (!failure.isEmpty())
         ks::message_box::critical(this, tr("Could not export as a LUT"), failure);
 }

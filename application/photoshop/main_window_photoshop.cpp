@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "action_guard.h"
 #include "development/lut_sampling.h"
 #include "photoshop/photoshop_api.h"
 #include "photoshop/photoshop_waiting_overlay.h"
@@ -34,28 +35,6 @@ struct MainWindow::photoshop_action {
     QPointer<MainWindow> window;
     std::unique_ptr<ks::photoshop_waiting_overlay::auto_hider> hider;
 };
-
-namespace {
-
-// The reason of whatever an action threw; empty when it finished.
-template <class F>
-QString run_photoshop_guarded(F&& action)
-{
-    try {
-        action();
-        return QString();
-    } catch (const std::bad_alloc&) {
-        return QCoreApplication::translate("MainWindow", "There is not enough memory.");
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what()).trimmed();
-    } catch (const std::string& text) {
-        return QString::fromStdString(text).trimmed();
-    } catch (...) {
-        return QCoreApplication::translate("MainWindow", "An unknown error occurred.");
-    }
-}
-
-} // namespace
 
 void MainWindow::make_photoshop()
 {
@@ -96,7 +75,7 @@ void MainWindow::run_photoshop_work(std::shared_ptr<photoshop_action> action, co
     // The work runs on the next turn of the event loop, after the overlay has painted; the
     // action ends when this function object is destroyed.
     QTimer::singleShot(0, this, [this, action, title, work = std::move(work)] {
-        const QString failure = run_photoshop_guarded(work);
+        const QString failure = failure_of(work);
         if (!failure.isEmpty()) {
             qWarning("%s: %s", __PRETTY_FUNCTION__, qUtf8Printable(failure));
             ks::message_box::critical(this, title, failure, QMessageBox::Ok, QMessageBox::NoButton);
@@ -163,7 +142,7 @@ void MainWindow::send_image_to_photoshop()
         if (path.isEmpty()) {
             error = tr("No temporary file could be made for the image.");
         } else {
-            const QString failure = run_photoshop_guarded([&] {
+            const QString failure = failure_of([&] {
                 saved = pipeline.save_image(widget_image_area->image_source, path, -1, &error);
             });
             if (!failure.isEmpty())
