@@ -1,4 +1,6 @@
 #pragma once
+#include "ks/foundation/exception.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -16,11 +18,7 @@ QString failure_of(F&& action)
         return QString();
     } catch (const std::bad_alloc&) {
         return QCoreApplication::translate("MainWindow", "There is not enough memory.");
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what()).trimmed();
-    } catch (const std::string& text) {
-        return QString::fromStdString(text).trimmed();
     } catch (...) {
-        return QCoreApplication::translate("MainWindow", "An unknown error occurred.");
+        return QString::fromStdString(ks::failure_text(std::current_exception())).trimmed();
     }
 }

@@ -2,6 +2,8 @@
 #include "remote/ipc_codec.h"
 #include "remote/peer_check.h"
 
+#include "ks/foundation/exception.h"
+
 #include <QDebug>
 #include <QTimer>
 #include <exception>
@@ -93,12 +95,9 @@ void ipc::run_callback(const QString& command, const QVariantMap& args)
     }
     try {
         (*it)(args);
-    } catch (const std::exception& e) {
-        qWarning() << "Callback for command" << command << "failed:" << e.what();
-    } catch (const std::string& s) {
-        qWarning() << "Callback for command" << command << "failed:" << QString::fromStdString(s).trimmed();
     } catch (...) {
-        qWarning() << "Callback for command" << command << "failed";
+        qWarning() << "Callback for command" << command << "failed:"
+                   << QString::fromStdString(failure_text(std::current_exception())).trimmed();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "remote/ipc_v2.h"
 #include "remote/ipc_codec.h"
 
+#include "ks/foundation/exception.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -17,22 +19,6 @@ namespace {
 QByteArray utf8(const QString& s)
 {
     return s.toUtf8();
-}
-
-// The text of whatever a handler threw.
-QString exception_text(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& x) {
-        return QString::fromUtf8(x.what()).trimmed();
-    } catch (const std::string& s) {
-        return QString::fromStdString(s).trimmed();
-    } catch (const char* s) {
-        return QString::fromUtf8(s).trimmed();
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
 }
 
 } // namespace
@@ -231,7 +217,7 @@ void ipc_v2::execute_next_call()
         } catch (...) {
             // A failing handler must not take the queue down: the peer still gets its one reply.
             qWarning("%s: Handler for command '%s' (%d) failed: %s", endpoint.constData(), utf8(c.command).constData(), c.id,
-                     utf8(exception_text(std::current_exception())).constData());
+                     QString::fromStdString(ks::failure_text(std::current_exception())).trimmed().toUtf8().constData());
             result = QVariant();
         }
         if (verbose)

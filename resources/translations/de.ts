@@ -142,10 +142,6 @@ Tastenkürzel: Q</translation>
         <translation>Es ist nicht genügend Speicher vorhanden.</translation>
     </message>
     <message>
-        <source>An unknown error occurred.</source>
-        <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
-    </message>
-    <message>
         <source>Save Image</source>
         <translation>Bild speichern</translation>
     </message>

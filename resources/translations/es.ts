@@ -142,10 +142,6 @@ Atajo: Q</translation>
         <translation>No hay memoria suficiente.</translation>
     </message>
     <message>
-        <source>An unknown error occurred.</source>
-        <translation>Se ha producido un error desconocido.</translation>
-    </message>
-    <message>
         <source>Save Image</source>
         <translation>Guardar imagen</translation>
     </message>

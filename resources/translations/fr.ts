@@ -142,10 +142,6 @@ Raccourci : Q</translation>
         <translation>La mémoire est insuffisante.</translation>
     </message>
     <message>
-        <source>An unknown error occurred.</source>
-        <translation>Une erreur inconnue s&apos;est produite.</translation>
-    </message>
-    <message>
         <source>Save Image</source>
         <translation>Enregistrer l&apos;image</translation>
     </message>

@@ -142,10 +142,6 @@ Scorciatoia: Q</translation>
         <translation>La memoria non è sufficiente.</translation>
     </message>
     <message>
-        <source>An unknown error occurred.</source>
-        <translation>Si è verificato un errore sconosciuto.</translation>
-    </message>
-    <message>
         <source>Save Image</source>
         <translation>Salva immagine</translation>
     </message>

@@ -17,6 +17,19 @@ const char* exception::what() const noexcept
     return message.c_str();
 }
 
+std::string failure_text(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const std::string& text) {
+        return text;
+    } catch (...) {
+        return "unknown";
+    }
+}
+
 void assert_condition(bool condition, const char* file, int line, const char* function, const char* expression)
 {
     if (condition)

@@ -18,6 +18,10 @@ private:
 
 // Throws the text `assert "<expression>" failed at <file>:<line> in <function>\n` as a
 // std::string when condition is false. Always evaluated.
+// The text of a caught exception: what() of a standard exception, the assertion string, or
+// "unknown" for anything else.
+std::string failure_text(std::exception_ptr failure);
+
 void assert_condition(bool condition, const char* file, int line, const char* function, const char* expression);
 
 } // namespace ks

@@ -1,4 +1,6 @@
 #pragma once
+#include "ks/foundation/exception.h"
+
 #include <QtGlobal>
 
 #include <exception>
@@ -13,12 +15,12 @@ void guarded_call(const char* where, F&& hook) noexcept
 {
     try {
         hook();
-    } catch (const std::exception& e) {
-        qCritical("%s: %s", where, e.what());
-    } catch (const std::string& text) {
-        qCritical("%s: %s", where, text.c_str());
     } catch (...) {
-        qCritical("%s: unknown exception", where);
+        std::string text = failure_text(std::current_exception());
+        // The assertion text ends with a line feed; the message handler adds its own.
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        qCritical("%s: %s", where, text.c_str());
     }
 }
 

@@ -20,19 +20,6 @@ int next_thread_id()
 
 } // namespace
 
-std::string failure_text(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (const std::string& text) {
-        return text;
-    } catch (...) {
-        return "unknown";
-    }
-}
-
 void report_task_failure(const char* where, std::exception_ptr failure)
 {
     std::string text = failure_text(failure);

@@ -1,4 +1,5 @@
 #pragma once
+#include "ks/foundation/exception.h"
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -53,8 +54,6 @@ public:
     virtual ~thread_wait();
 };
 
-// The text of a caught failure: a std::exception's what(), the assertion string, or "unknown".
-std::string failure_text(std::exception_ptr failure);
 // Reports a failure that escaped a work function or task, prefixed by the catching function.
 void report_task_failure(const char* where, std::exception_ptr failure);
 

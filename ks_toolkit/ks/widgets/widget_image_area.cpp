@@ -255,14 +255,7 @@ void widget_image_area::load_image()
 
 void widget_image_area::show_loaded()
 {
-    if (original_only) {
-        if (on_refresh)
-            on_refresh();
-        else if (bool(image_source.impl))
-            view_widget->set_image(&image_original.impl, false);
-        update();
-        return;
-    }
+    // set_image shows the original itself for an area that has no other picture.
     set_image(button_eye->isChecked());
 }
 

@@ -3,10 +3,10 @@
 
 #include "support/test_support.h"
 #include "support/tiff_fixtures.h"
+#include "support/icc_support.h"
 
 #include <FreeImage.h>
 #include <QSettings>
-#include <lcms2.h>
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,7 @@ using namespace pipeline_fixtures;
 
 using test_support::make_tiff;
 using test_support::tiff_fixture;
-
-std::string profile_description(const void* data, size_t size)
-{
-    cmsHPROFILE profile = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
-    if (!profile)
-        return "no profile";
-    char text[256] = {};
-    cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text, sizeof(text));
-    cmsCloseProfile(profile);
-    return text;
-}
+using test_support::profile_description;
 
 TEST(full_resolution_save, full_resolution_file_carries_the_kernel_pixels_and_the_profile)
 {

@@ -207,8 +207,9 @@ TEST_F(loading, a_corrupt_or_missing_file_keeps_everything_from_every_source)
         settle();
         closer.stop();
         EXPECT_EQ(boxes, c.box ? 1 : 0);
-        if (c.box)
+        if (c.box) {
             EXPECT_TRUE(box_text.contains("corrupt.tif")) << box_text.toStdString();
+        }
         expect_same(before, shown_state(*window));
     }
 }

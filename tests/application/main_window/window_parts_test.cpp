@@ -77,7 +77,7 @@ TEST(scan_dir, lists_image_files_and_descends_only_when_asked)
 {
     const QString root = test_support::scratch_dir("scan_dir");
     QDir().mkpath(root + "/inner");
-    for (const QString& name : {"a.tif", "b.JPG", "notes.txt", "inner/c.png"}) {
+    for (const char* name : {"a.tif", "b.JPG", "notes.txt", "inner/c.png"}) {
         QFile f(root + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }

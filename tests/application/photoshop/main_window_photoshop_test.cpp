@@ -4,29 +4,19 @@
 #include "development/lut_sampling.h"
 #include "photoshop/photoshop_waiting_overlay.h"
 #include "photoshop/temp_files.h"
+#include "support/icc_support.h"
 
 #include <QColorSpace>
 #include <QBuffer>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
-#include <lcms2.h>
 
 namespace {
 
 using photoshop_test::js_engine_host;
 using photoshop_test::latin1_bytes;
-
-std::string profile_description(const void* data, size_t size)
-{
-    cmsHPROFILE profile = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
-    if (!profile)
-        return "no profile";
-    char text[256] = {};
-    cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text, sizeof(text));
-    cmsCloseProfile(profile);
-    return text;
-}
+using test_support::profile_description;
 
 QStringList private_files()
 {
