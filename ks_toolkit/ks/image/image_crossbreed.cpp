@@ -1,5 +1,6 @@
 #include "ks/image/image_crossbreed.h"
 
+#include "ks/image/bitmap_memory.h"
 #include "ks/image/image_unified.h"
 
 #include <QApplication>
@@ -10,8 +11,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ks {
+
+namespace {
+
+// Below this a buffer's first touch costs little next to the work on it.
+constexpr size_t own_pages_from = size_t(8) << 20;
+
+struct page_block {
+    void* pages;
+    size_t mapped;
+};
+
+void release_pages(void* info)
+{
+    auto* block = static_cast<page_block*>(info);
+    bitmap_memory::free_pages(block->pages, block->mapped);
+    delete block;
+}
+
+} // namespace
+
+QImage image_crossbreed::unset_pixels(int width, int height)
+{
+    if (width > 0 && height > 0 && width <= std::numeric_limits<int>::max() / 4) {
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        size_t mapped = 0;
+        void* pages = bytes >= own_pages_from ? bitmap_memory::allocate_pages(bytes, mapped, true) : nullptr;
+        if (pages) {
+            auto* block = new page_block{pages, mapped};
+            QImage image(static_cast<uchar*>(pages), width, height, width * 4, QImage::Format_ARGB32, &release_pages, block);
+            if (!image.isNull())
+                return image;
+            release_pages(block);
+        }
+    }
+    return QImage(width, height, QImage::Format_ARGB32);
+}
 
 image_crossbreed::image_crossbreed(const QString& path, bool, const exif_tag_map&)
     : QImage(path)

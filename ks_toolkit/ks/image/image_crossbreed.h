@@ -44,6 +44,10 @@ public:
     unsigned char* data_row(int y) const { return const_cast<unsigned char*>(constScanLine(y)); }
 
     image_unified<image_crossbreed> to_crossbreed() const;
+
+    // width x height ARGB32 with the pixels unset. Big ones lie on pages first touched in
+    // parallel bands (large pages where the system allows); a null image when memory is short.
+    static QImage unset_pixels(int width, int height);
 };
 
 // The modal message that an image of that size could not be created. Off the GUI thread it

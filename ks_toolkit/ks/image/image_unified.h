@@ -61,7 +61,7 @@ public:
             if (fill) {
                 impl = image_crossbreed(width, height, pixel_argb(0xff000000u));
             } else {
-                QImage q(width, height, QImage::Format_ARGB32);
+                QImage q = image_crossbreed::unset_pixels(width, height);
                 if (width != 0 && height != 0 && q.isNull())
                     show_out_of_memory_message(width, height);
                 impl = q;

@@ -1,4 +1,5 @@
 #include "ks/image/bitmap_memory.h"
+#include "ks/image/image_crossbreed.h"
 #include "ks/image/image_freeimage.h"
 #include "ks/image/image_unified.h"
 #include "support/test_support.h"
@@ -106,6 +107,29 @@ TEST(bitmap_memory, big_plain_images_own_their_pixels)
         assigned = image;
         EXPECT_EQ(assigned.data_row(1999)[width - 1], 5) << width;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(assigned.data()) % 16, 0u) << width;
+    }
+}
+
+// QImage-backed images with unset pixels, small and big (the big one on pages of its own):
+// writable at once, shared copies detach before a write, and the pixels outlive the image
+// they were made for as long as a copy holds them.
+TEST(bitmap_memory, unset_qimage_backed_images_keep_qimage_sharing)
+{
+    using cb_image = ks::image_unified<ks::image_crossbreed>;
+    for (int width : {64, 3001}) {
+        cb_image image(width, 2000, false);
+        ASSERT_EQ(image.width(), width);
+        ASSERT_EQ(image.impl.format(), QImage::Format_ARGB32);
+        ASSERT_EQ(image.impl.bytesPerLine(), width * 4);
+        image.impl.fill(0xFF102030u);
+        QImage shared = image.impl;
+        image.get(width - 1, 1999) = ks::pixel_argb(0xFF405060u);
+        EXPECT_EQ(shared.pixel(width - 1, 1999), 0xFF102030u) << width;
+        EXPECT_EQ(image.impl.pixel(width - 1, 1999), 0xFF405060u) << width;
+        QImage kept = image.impl;
+        image = cb_image();
+        EXPECT_EQ(kept.pixel(width - 1, 1999), 0xFF405060u) << width;
+        EXPECT_EQ(kept.pixel(0, 0), 0xFF102030u) << width;
     }
 }
 
