@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include "development/development_kernel.h"
 #include "development/development_pipeline.h"
 
 #include "ks/foundation/core_count.h"
@@ -47,9 +48,18 @@ development_pipeline& pipeline_with_image(int width, int height)
     return pipeline;
 }
 
+// state.range(0): 0 = all threads, 1 = one thread, 2 = one thread with eight lanes at most.
 void develop_road(benchmark::State& state, int out_width, int out_height, int source_width, int source_height, float z)
 {
     thread_count threads(int(state.range(0)) == 0 ? ks::hardware_thread_count() : 1);
+    struct lanes_guard {
+        explicit lanes_guard(bool eight)
+        {
+            if (eight)
+                development_kernel::set_widest_vector_path(development_kernel::vector_path::avx2);
+        }
+        ~lanes_guard() { development_kernel::set_widest_vector_path(development_kernel::vector_path::avx512); }
+    } lanes(state.range(0) == 2);
     development_pipeline& pipeline = pipeline_with_image(source_width, source_height);
     static ks::image_unified<ks::image_crossbreed> target;
     if (target.width() != out_width || target.height() != out_height)
@@ -61,7 +71,9 @@ void develop_road(benchmark::State& state, int out_width, int out_height, int so
     const double reference = bench_support::memcpy_seconds(bytes);
     pipeline.develop_image(target, true, true); // first touch of the target's pages
     bench_support::run_with_ratio(state, [&] { pipeline.develop_image(target, true, true); }, "x_memcpy", reference);
-    state.SetLabel(state.range(0) == 0 ? "all threads" : "1 thread");
+    const char* paths[] = {"plain", "avx2", "avx512"};
+    state.SetLabel(std::string(state.range(0) == 0 ? "all threads, " : "1 thread, ")
+                   + paths[int(development_kernel::active_vector_path())]);
 }
 
 void calculate_image_save_6000x4000(benchmark::State& state)
@@ -77,5 +89,5 @@ void calculate_image_display_3200x2000(benchmark::State& state)
 } // namespace
 
 // All threads first: the band runner sizes its kept pool at its first use.
-BENCHMARK(calculate_image_save_6000x4000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(calculate_image_display_3200x2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(calculate_image_save_6000x4000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(calculate_image_display_3200x2000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

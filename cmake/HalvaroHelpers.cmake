@@ -1,6 +1,6 @@
 # Sources are collected by folder; a file's name decides its instruction-set flags:
-# *_sse41.cpp (and *_sse.cpp) get -msse4.1, *_avx2.cpp get -mavx2. Never -mfma or
-# -march=native: results must not depend on the machine that built them.
+# *_sse41.cpp (and *_sse.cpp) get -msse4.1, *_avx2.cpp get -mavx2, *_avx512.cpp -mavx512f.
+# Never -mfma or -march=native: results must not depend on the machine that built them.
 function(halvaro_collect_sources out_var)
   set(result)
   foreach(dir IN LISTS ARGN)
@@ -17,6 +17,8 @@ function(halvaro_simd_flags)
       set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-msse4.1")
     elseif(src MATCHES "_avx2\\.cpp$")
       set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2")
+    elseif(src MATCHES "_avx512\\.cpp$")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx512f")
     endif()
   endforeach()
 endfunction()

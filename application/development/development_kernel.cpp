@@ -9,13 +9,17 @@
 #include <cmath>
 #include <cstring>
 
-// The vector colour path (development_kernel_avx2.cpp).
-void develop_colours_avx2(const development_kernel::colour_tables& tables, const uint16_t* fractions,
-                          uint32_t* pixels, size_t count);
+// The vector colour paths (development_kernel_avx2.cpp, development_kernel_avx512.cpp).
+void develop_colours_avx2(const development_kernel::colour_tables& tables, uint32_t* pixels, size_t count);
+void develop_colours_avx512(const development_kernel::colour_tables& tables, uint32_t* pixels, size_t count);
+void develop_run_avx2(const development_kernel::colour_tables& tables, const int32_t* const channels[3],
+                      const uint32_t* source, const int32_t* columns, uint32_t* out, size_t count);
+void develop_run_avx512(const development_kernel::colour_tables& tables, const int32_t* const channels[3],
+                        const uint32_t* source, const int32_t* columns, uint32_t* out, size_t count);
 
 namespace {
 
-std::atomic<bool> vector_path_allowed{true};
+std::atomic<development_kernel::vector_path> widest_allowed{development_kernel::vector_path::avx512};
 
 constexpr int hatch_dark_odd = 0x000000, hatch_dark_even = 0x800000;
 constexpr int hatch_bright_odd = 0xFFFFFF, hatch_bright_even = 0xFF8080;
@@ -57,14 +61,21 @@ const uint16_t* hue_fraction_table()
     return table.data();
 }
 
-void development_kernel::set_vector_path_allowed(bool allowed)
+void development_kernel::set_widest_vector_path(vector_path widest)
 {
-    vector_path_allowed = allowed;
+    widest_allowed = widest;
 }
 
-bool development_kernel::vector_path_active()
+development_kernel::vector_path development_kernel::active_vector_path()
 {
-    return vector_path_allowed && simd_availability::instance().avx2;
+    const simd_availability& simd = simd_availability::instance();
+    const vector_path widest = widest_allowed;
+    // Switching AVX2 off (HALVARO_DISABLE_AVX2) switches the wider path off too.
+    if (!simd.avx2 || widest == vector_path::plain)
+        return vector_path::plain;
+    if (simd.avx512_f && widest == vector_path::avx512)
+        return vector_path::avx512;
+    return vector_path::avx2;
 }
 
 void development_kernel::prepare(const development_state& state, bool final_output, bool develop, int output_width)
@@ -95,6 +106,7 @@ void development_kernel::prepare(const development_state& state, bool final_outp
                     v = int(std::clamp(lroundf(float(v - black) * 255.0f / float(span)), 0L, 255L));
             }
             channel_[c][i] = uint8_t(v);
+            channel_wide_[2 - c][i] = v;
         }
     }
 
@@ -172,10 +184,17 @@ void development_kernel::develop_colours_plain(uint32_t* pixels, size_t count) c
 
 void development_kernel::develop_colours(uint32_t* pixels, size_t count) const
 {
-    if (vector_path_active())
-        develop_colours_avx2(colour_, hue_fraction_table(), pixels, count);
-    else
+    switch (active_vector_path()) {
+    case vector_path::avx512:
+        develop_colours_avx512(colour_, pixels, count);
+        break;
+    case vector_path::avx2:
+        develop_colours_avx2(colour_, pixels, count);
+        break;
+    case vector_path::plain:
         develop_colours_plain(pixels, count);
+        break;
+    }
 }
 
 void development_kernel::develop_pixels(const uint32_t* from, uint32_t* to, size_t count) const
@@ -202,13 +221,21 @@ void development_kernel::row(const uint32_t* source_row, uint32_t* out, int x_be
     std::fill(out + x_begin, out + inside_begin, 0u);
     std::fill(out + inside_end, out + x_end, 0u);
     const int32_t* columns = source_column_.data();
-    for (int x = inside_begin; x < inside_end; ++x) {
-        uint32_t p = source_row[columns[x]];
-        out[x] = (p & 0xFF000000u) | uint32_t(channel_[2][(p >> 16) & 0xFF]) << 16
-            | uint32_t(channel_[1][(p >> 8) & 0xFF]) << 8 | channel_[0][p & 0xFF];
+    const vector_path path = developing_ ? active_vector_path() : vector_path::plain;
+    if (path != vector_path::plain) {
+        // Read, table and develop in one pass of lanes.
+        const int32_t* const channels[3] = {channel_wide_[0], channel_wide_[1], channel_wide_[2]};
+        (path == vector_path::avx512 ? develop_run_avx512 : develop_run_avx2)(
+            colour_, channels, source_row, columns + inside_begin, out + inside_begin, size_t(inside_end - inside_begin));
+    } else {
+        for (int x = inside_begin; x < inside_end; ++x) {
+            uint32_t p = source_row[columns[x]];
+            out[x] = (p & 0xFF000000u) | uint32_t(channel_[2][(p >> 16) & 0xFF]) << 16
+                | uint32_t(channel_[1][(p >> 8) & 0xFF]) << 8 | channel_[0][p & 0xFF];
+        }
+        if (developing_)
+            develop_colours(out + inside_begin, size_t(inside_end - inside_begin));
     }
-    if (developing_)
-        develop_colours(out + inside_begin, size_t(inside_end - inside_begin));
     if (hatch_)
         for (int x = inside_begin; x < inside_end; ++x)
             out[x] = hatched(out[x], x, y);

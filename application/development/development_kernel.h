@@ -38,9 +38,11 @@ public:
 
     bool developing() const { return developing_; }
 
-    // Lets the tests and benches force the plain path on a machine with AVX2.
-    static void set_vector_path_allowed(bool allowed);
-    static bool vector_path_active();
+    // The colour steps run eight (AVX2) or sixteen (AVX-512) pixels at a time where the
+    // processor has them; the tests and benches pin the widest path allowed.
+    enum class vector_path { plain, avx2, avx512 };
+    static void set_widest_vector_path(vector_path widest);
+    static vector_path active_vector_path();
 
     // Tables of the colour steps, public for the vector path.
     struct colour_tables {
@@ -70,6 +72,7 @@ private:
     float z_ = 1.0f;
     float y0_ = 0.0f, y1_ = 0.0f;
     uint8_t channel_[3][256]; // blue, green, red
+    int32_t channel_wide_[3][256]; // red, green, blue: the same tables for the lanes' gathers
     colour_tables colour_;
     std::vector<int32_t> source_column_; // -1: outside the bounds
     int inside_begin_ = 0;               // the run of columns inside the bounds

@@ -56,18 +56,20 @@ uint32_t one_pixel(const development_state& state, develop_call call, uint32_t p
     return run_kernel(state, call, {pixel}, 1, 1, 1)[0];
 }
 
+using vector_path = development_kernel::vector_path;
+
 struct path_guard {
-    explicit path_guard(bool vector) { development_kernel::set_vector_path_allowed(vector); }
-    ~path_guard() { development_kernel::set_vector_path_allowed(true); }
+    explicit path_guard(vector_path widest) { development_kernel::set_widest_vector_path(widest); }
+    ~path_guard() { development_kernel::set_widest_vector_path(vector_path::avx512); }
 };
 
-class development_kernel_paths : public ::testing::TestWithParam<bool> {
+class development_kernel_paths : public ::testing::TestWithParam<vector_path> {
 protected:
     void SetUp() override
     {
-        if (GetParam() && !(development_kernel::set_vector_path_allowed(true), development_kernel::vector_path_active()))
-            GTEST_SKIP() << "no AVX2 on this machine";
         guard = std::make_unique<path_guard>(GetParam());
+        if (development_kernel::active_vector_path() != GetParam())
+            GTEST_SKIP() << "the processor (or HALVARO_DISABLE_AVX2) rules this path out";
     }
     std::unique_ptr<path_guard> guard;
 };
@@ -194,7 +196,7 @@ TEST_P(development_kernel_paths, hatching_marks_clipped_pixels_in_diagonal_strip
 // The fast path against the straightforward transcription on random pixels and settings.
 TEST_P(development_kernel_paths, matches_the_reference_on_random_pixels_and_settings)
 {
-    std::mt19937 random(GetParam() ? 11 : 12);
+    std::mt19937 random(11 + int(GetParam()));
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
     const int sw = 61, sh = 37;
     std::vector<uint32_t> source(size_t(sw) * sh);
@@ -241,8 +243,8 @@ TEST_P(development_kernel_paths, matches_the_reference_on_random_pixels_and_sett
     }
 }
 
-// Every colour through the colour steps with a tint: the vector path equals the plain path
-// on all of them, and both equal the colour-model functions on a sample.
+// Every colour through the colour steps with a tint: a vector path equals the plain path on
+// all of them, and both equal the colour-model functions on a sample.
 TEST_P(development_kernel_paths, every_colour_matches_with_tint)
 {
     development_state state = neutral_state(4096, 1);
@@ -256,9 +258,10 @@ TEST_P(development_kernel_paths, every_colour_matches_with_tint)
         for (uint32_t i = 0; i < 4096; ++i)
             row[i] = 0xFF000000u | (base + i);
         kernel.run(view, out.data(), 0, 4096);
-        if (GetParam()) {
-            path_guard plain_path(false);
+        if (GetParam() != vector_path::plain) {
+            development_kernel::set_widest_vector_path(vector_path::plain);
             kernel.run(view, plain.data(), 0, 4096);
+            development_kernel::set_widest_vector_path(GetParam());
             ASSERT_EQ(out, plain) << "colours from " << std::hex << base;
         }
         for (int x = int(base / 4096 % 67); x < 4096; x += 67)
@@ -266,7 +269,12 @@ TEST_P(development_kernel_paths, every_colour_matches_with_tint)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(paths, development_kernel_paths, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "avx2" : "plain"; });
+std::string path_name(const ::testing::TestParamInfo<vector_path>& info)
+{
+    return info.param == vector_path::plain ? "plain" : info.param == vector_path::avx2 ? "avx2" : "avx512";
+}
+
+INSTANTIATE_TEST_SUITE_P(paths, development_kernel_paths,
+                         ::testing::Values(vector_path::plain, vector_path::avx2, vector_path::avx512), path_name);
 
 } // namespace
