@@ -1,5 +1,6 @@
 # Sources are collected by folder; a file's name decides its instruction-set flags:
-# *_sse41.cpp (and *_sse.cpp) get -msse4.1, *_avx2.cpp get -mavx2, *_avx512.cpp -mavx512f.
+# *_sse41.cpp (and *_sse.cpp) get -msse4.1, *_avx2.cpp get -mavx2, *_avx512.cpp AVX-512 F, BW
+# and VBMI.
 # Never -mfma or -march=native: results must not depend on the machine that built them.
 function(halvaro_collect_sources out_var)
   set(result)
@@ -18,7 +19,7 @@ function(halvaro_simd_flags)
     elseif(src MATCHES "_avx2\\.cpp$")
       set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2")
     elseif(src MATCHES "_avx512\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx512f")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx512f;-mavx512bw;-mavx512vbmi")
     endif()
   endforeach()
 endfunction()

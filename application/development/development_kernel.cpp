@@ -12,9 +12,9 @@
 // The vector colour paths (development_kernel_avx2.cpp, development_kernel_avx512.cpp).
 void develop_colours_avx2(const development_kernel::colour_tables& tables, uint32_t* pixels, size_t count);
 void develop_colours_avx512(const development_kernel::colour_tables& tables, uint32_t* pixels, size_t count);
-void develop_run_avx2(const development_kernel::colour_tables& tables, const int32_t* const channels[3],
+void develop_run_avx2(const development_kernel::colour_tables& tables, const development_kernel::channel_tables& channels,
                       const uint32_t* source, const int32_t* columns, uint32_t* out, size_t count);
-void develop_run_avx512(const development_kernel::colour_tables& tables, const int32_t* const channels[3],
+void develop_run_avx512(const development_kernel::colour_tables& tables, const development_kernel::channel_tables& channels,
                         const uint32_t* source, const int32_t* columns, uint32_t* out, size_t count);
 
 namespace {
@@ -73,7 +73,7 @@ development_kernel::vector_path development_kernel::active_vector_path()
     // Switching AVX2 off (HALVARO_DISABLE_AVX2) switches the wider path off too.
     if (!simd.avx2 || widest == vector_path::plain)
         return vector_path::plain;
-    if (simd.avx512_f && widest == vector_path::avx512)
+    if (simd.avx512_f && simd.avx512_bw && simd.avx512_vbmi && widest == vector_path::avx512)
         return vector_path::avx512;
     return vector_path::avx2;
 }
@@ -105,8 +105,8 @@ void development_kernel::prepare(const development_state& state, bool final_outp
                 if (stretch)
                     v = int(std::clamp(lroundf(float(v - black) * 255.0f / float(span)), 0L, 255L));
             }
-            channel_[c][i] = uint8_t(v);
-            channel_wide_[2 - c][i] = v;
+            channels_.bytes[c][i] = uint8_t(v);
+            channels_.wide[2 - c][i] = v;
         }
     }
 
@@ -201,8 +201,8 @@ void development_kernel::develop_pixels(const uint32_t* from, uint32_t* to, size
 {
     for (size_t i = 0; i < count; ++i) {
         uint32_t p = from[i];
-        to[i] = (p & 0xFF000000u) | uint32_t(channel_[2][(p >> 16) & 0xFF]) << 16
-            | uint32_t(channel_[1][(p >> 8) & 0xFF]) << 8 | channel_[0][p & 0xFF];
+        to[i] = (p & 0xFF000000u) | uint32_t(channels_.bytes[2][(p >> 16) & 0xFF]) << 16
+            | uint32_t(channels_.bytes[1][(p >> 8) & 0xFF]) << 8 | channels_.bytes[0][p & 0xFF];
     }
     if (developing_)
         develop_colours(to, count);
@@ -224,14 +224,13 @@ void development_kernel::row(const uint32_t* source_row, uint32_t* out, int x_be
     const vector_path path = developing_ ? active_vector_path() : vector_path::plain;
     if (path != vector_path::plain) {
         // Read, table and develop in one pass of lanes.
-        const int32_t* const channels[3] = {channel_wide_[0], channel_wide_[1], channel_wide_[2]};
         (path == vector_path::avx512 ? develop_run_avx512 : develop_run_avx2)(
-            colour_, channels, source_row, columns + inside_begin, out + inside_begin, size_t(inside_end - inside_begin));
+            colour_, channels_, source_row, columns + inside_begin, out + inside_begin, size_t(inside_end - inside_begin));
     } else {
         for (int x = inside_begin; x < inside_end; ++x) {
             uint32_t p = source_row[columns[x]];
-            out[x] = (p & 0xFF000000u) | uint32_t(channel_[2][(p >> 16) & 0xFF]) << 16
-                | uint32_t(channel_[1][(p >> 8) & 0xFF]) << 8 | channel_[0][p & 0xFF];
+            out[x] = (p & 0xFF000000u) | uint32_t(channels_.bytes[2][(p >> 16) & 0xFF]) << 16
+                | uint32_t(channels_.bytes[1][(p >> 8) & 0xFF]) << 8 | channels_.bytes[0][p & 0xFF];
         }
         if (developing_)
             develop_colours(out + inside_begin, size_t(inside_end - inside_begin));

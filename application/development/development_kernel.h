@@ -61,6 +61,12 @@ public:
     };
     const colour_tables& tables() const { return colour_; }
 
+    // Inversion, grey-balance tables and level stretch per channel, in two forms.
+    struct channel_tables {
+        uint8_t bytes[3][256]; // blue, green, red
+        int32_t wide[3][256];  // red, green, blue, for gathers
+    };
+
 private:
     void develop_colours_plain(uint32_t* pixels, size_t count) const;
     void row(const uint32_t* source_row, uint32_t* out, int x_begin, int x_end, int y) const;
@@ -71,8 +77,7 @@ private:
     float offset_y_ = 0.0f;
     float z_ = 1.0f;
     float y0_ = 0.0f, y1_ = 0.0f;
-    uint8_t channel_[3][256]; // blue, green, red
-    int32_t channel_wide_[3][256]; // red, green, blue: the same tables for the lanes' gathers
+    channel_tables channels_;
     colour_tables colour_;
     std::vector<int32_t> source_column_; // -1: outside the bounds
     int inside_begin_ = 0;               // the run of columns inside the bounds

@@ -51,6 +51,14 @@ struct avx2_lanes {
         return _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), index, 4);
     }
 
+    static KS_LANE void read_channels(vi p, const development_kernel::channel_tables& ch, vi& red, vi& green, vi& blue)
+    {
+        const vi byte = set(0xFF);
+        red = gather(ch.wide[0], bit_and(shift_right<16>(p), byte));
+        green = gather(ch.wide[1], bit_and(shift_right<8>(p), byte));
+        blue = gather(ch.wide[2], bit_and(p, byte));
+    }
+
     // n / 1875 for 0 <= n < 2^28 as (n * 293203101) >> 39, exact there, in 64-bit halves.
     static KS_LANE vi quotient_1875(vi n)
     {
@@ -68,8 +76,8 @@ void develop_colours_avx2(const development_kernel::colour_tables& t, uint32_t* 
     development_lanes::steps<avx2_lanes>::develop_colours(t, pixels, count);
 }
 
-void develop_run_avx2(const development_kernel::colour_tables& t, const int32_t* const channels[3], const uint32_t* source,
-                 const int32_t* columns, uint32_t* out, size_t count)
+void develop_run_avx2(const development_kernel::colour_tables& t, const development_kernel::channel_tables& channels,
+                      const uint32_t* source, const int32_t* columns, uint32_t* out, size_t count)
 {
     development_lanes::steps<avx2_lanes>::develop_run(t, channels, source, columns, out, count);
 }

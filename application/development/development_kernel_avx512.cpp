@@ -6,7 +6,7 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
-// The colour steps of the kernel, sixteen pixels at a time (AVX-512 F).
+// The colour steps of the kernel, sixteen pixels at a time (AVX-512 F, BW and VBMI).
 namespace {
 
 struct avx512_lanes {
@@ -52,6 +52,23 @@ struct avx512_lanes {
 
     static KS_LANE vi gather(const int32_t* table, vi index) { return _mm512_i32gather_epi32(index, table, 4); }
 
+    // Each table looked up for all 64 bytes of sixteen pixels at once (two 128-byte
+    // permutes, chosen by the index's top bit); each channel then takes its own byte.
+    static KS_LANE vi look_up(const uint8_t* table, vi index)
+    {
+        const vi low = _mm512_permutex2var_epi8(_mm512_loadu_si512(table), index, _mm512_loadu_si512(table + 64));
+        const vi high = _mm512_permutex2var_epi8(_mm512_loadu_si512(table + 128), index, _mm512_loadu_si512(table + 192));
+        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+    }
+
+    static KS_LANE void read_channels(vi p, const development_kernel::channel_tables& ch, vi& red, vi& green, vi& blue)
+    {
+        const vi byte = set(0xFF);
+        blue = bit_and(look_up(ch.bytes[0], p), byte);
+        green = bit_and(shift_right<8>(look_up(ch.bytes[1], p)), byte);
+        red = bit_and(shift_right<16>(look_up(ch.bytes[2], p)), byte);
+    }
+
     // n / 1875 for 0 <= n < 2^28 as (n * 293203101) >> 39, exact there, in 64-bit halves.
     static KS_LANE vi quotient_1875(vi n)
     {
@@ -69,8 +86,8 @@ void develop_colours_avx512(const development_kernel::colour_tables& t, uint32_t
     development_lanes::steps<avx512_lanes>::develop_colours(t, pixels, count);
 }
 
-void develop_run_avx512(const development_kernel::colour_tables& t, const int32_t* const channels[3], const uint32_t* source,
-                 const int32_t* columns, uint32_t* out, size_t count)
+void develop_run_avx512(const development_kernel::colour_tables& t, const development_kernel::channel_tables& channels,
+                        const uint32_t* source, const int32_t* columns, uint32_t* out, size_t count)
 {
     development_lanes::steps<avx512_lanes>::develop_run(t, channels, source, columns, out, count);
 }

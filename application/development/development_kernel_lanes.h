@@ -193,19 +193,17 @@ struct steps {
     }
 
     // A developed run of output pixels: out[k] from source[columns[k]] through the channel
-    // tables (red, green, blue, 256 entries each) and the colour steps, without a pass between.
-    static void develop_run(const development_kernel::colour_tables& t, const int32_t* const channels[3],
+    // tables and the colour steps, without a pass between.
+    static void develop_run(const development_kernel::colour_tables& t, const development_kernel::channel_tables& channels,
                             const uint32_t* source, const int32_t* columns, uint32_t* out, size_t count)
     {
         if (count == 0)
             return;
-        const vi byte = L::set(0xFF);
         const bool contiguous = size_t(columns[count - 1] - columns[0]) == count - 1;
         const int32_t* pixels = reinterpret_cast<const int32_t*>(source);
         auto run = [&](vi p) __attribute__((always_inline)) {
-            rgb c{L::gather(channels[0], L::bit_and(L::template shift_right<16>(p), byte)),
-                  L::gather(channels[1], L::bit_and(L::template shift_right<8>(p), byte)),
-                  L::gather(channels[2], L::bit_and(p, byte))};
+            rgb c;
+            L::read_channels(p, channels, c.red, c.green, c.blue);
             return develop(t, c, alpha_of(p));
         };
         size_t i = 0;

@@ -244,7 +244,8 @@ TEST_P(development_kernel_paths, matches_the_reference_on_random_pixels_and_sett
 }
 
 // Every colour through the colour steps with a tint: a vector path equals the plain path on
-// all of them, and both equal the colour-model functions on a sample.
+// all of them, in the image and the colour-only form, and both equal the colour-model
+// functions on a sample.
 TEST_P(development_kernel_paths, every_colour_matches_with_tint)
 {
     development_state state = neutral_state(4096, 1);
@@ -258,6 +259,9 @@ TEST_P(development_kernel_paths, every_colour_matches_with_tint)
         for (uint32_t i = 0; i < 4096; ++i)
             row[i] = 0xFF000000u | (base + i);
         kernel.run(view, out.data(), 0, 4096);
+        // The colour-only form (LUT sampling) takes its own road through the lanes.
+        kernel.develop_pixels(row.data(), plain.data(), 4096);
+        ASSERT_EQ(out, plain) << "pixels from " << std::hex << base;
         if (GetParam() != vector_path::plain) {
             development_kernel::set_widest_vector_path(vector_path::plain);
             kernel.run(view, plain.data(), 0, 4096);
