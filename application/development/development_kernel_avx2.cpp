@@ -10,6 +10,7 @@ struct avx2_lanes {
     using vf = __m256;
     using mask = __m256i; // all ones or all zeros per lane
     static constexpr size_t lanes = 8;
+    static constexpr bool two_a_round = false;
 
     static KS_LANE vi load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static KS_LANE void store(uint32_t* p, vi v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }

@@ -14,6 +14,7 @@ struct avx512_lanes {
     using vf = __m512;
     using mask = __mmask16;
     static constexpr size_t lanes = 16;
+    static constexpr bool two_a_round = true;
 
     static KS_LANE vi load(const uint32_t* p) { return _mm512_loadu_si512(p); }
     static KS_LANE void store(uint32_t* p, vi v) { _mm512_storeu_si512(p, v); }

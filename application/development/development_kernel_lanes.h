@@ -207,6 +207,17 @@ struct steps {
             return develop(t, c, alpha_of(p));
         };
         size_t i = 0;
+        // Two vectors a round where the lane set has the registers: their steps interleave
+        // where one alone would wait.
+        for (; L::two_a_round && i + 2 * L::lanes <= count; i += 2 * L::lanes) {
+            vi p0 = contiguous ? L::load(source + columns[0] + i) : L::gather(pixels, L::load(reinterpret_cast<const uint32_t*>(columns + i)));
+            vi p1 = contiguous ? L::load(source + columns[0] + i + L::lanes)
+                               : L::gather(pixels, L::load(reinterpret_cast<const uint32_t*>(columns + i + L::lanes)));
+            vi o0 = run(p0);
+            vi o1 = run(p1);
+            L::store(out + i, o0);
+            L::store(out + i + L::lanes, o1);
+        }
         for (; i + L::lanes <= count; i += L::lanes) {
             vi p = contiguous ? L::load(source + columns[0] + i) : L::gather(pixels, L::load(reinterpret_cast<const uint32_t*>(columns + i)));
             L::store(out + i, run(p));
