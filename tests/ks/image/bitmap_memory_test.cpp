@@ -123,7 +123,7 @@ TEST(bitmap_memory, unset_qimage_backed_images_keep_qimage_sharing)
         ASSERT_EQ(image.impl.bytesPerLine(), width * 4);
         image.impl.fill(0xFF102030u);
         QImage shared = image.impl;
-        image.get(width - 1, 1999) = ks::pixel_argb(0xFF405060u);
+        image.impl.get(width - 1, 1999) = ks::pixel_argb(0xFF405060u);
         EXPECT_EQ(shared.pixel(width - 1, 1999), 0xFF102030u) << width;
         EXPECT_EQ(image.impl.pixel(width - 1, 1999), 0xFF405060u) << width;
         QImage kept = image.impl;
