@@ -203,7 +203,12 @@ TEST(band_runner, tiny_calls_back_to_back_from_several_threads_run_every_band_on
     auto caller = [](int calls, std::atomic<int>& faults) {
         for (int i = 0; i < calls; ++i) {
             std::atomic<int> runs[4] = { { 0 }, { 0 }, { 0 }, { 0 } };
-            ks::image_threaded_process<tag, 0>(QRect(0, 0, 4, 64), [&runs](const QRect& band) { runs[band.top() / 16].fetch_add(1); }, false);
+            ks::image_threaded_process<tag, 0>(QRect(0, 0, 4, 64), [&runs](const QRect& band) {
+                // About as long as a tiny band: long enough for a helper to still be inside.
+                for (volatile int k = 0; k < 200; ++k) {
+                }
+                runs[band.top() / 16].fetch_add(1);
+            }, false);
             for (auto& r : runs)
                 if (r.load() != 1)
                     faults.fetch_add(1);
@@ -219,7 +224,8 @@ TEST(band_runner, tiny_calls_back_to_back_from_several_threads_run_every_band_on
 }
 
 // Every helper still comes once the workers have gone back to sleep, and while they are awake
-// right after a call, for small and large work: each band waits until all bands have started.
+// right after a call, for small and large work: each band waits until all bands have started,
+// for less time than a sleeping worker takes to look again on its own.
 TEST(band_runner, helpers_come_whether_the_workers_sleep_or_are_awake)
 {
     struct tag;
@@ -230,7 +236,7 @@ TEST(band_runner, helpers_come_whether_the_workers_sleep_or_are_awake)
             std::atomic<int> started { 0 }, together { 0 };
             ks::image_threaded_process<tag, 0>(rect, [&](const QRect&) {
                 started.fetch_add(1);
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
                 while (started.load() < 4 && std::chrono::steady_clock::now() < end)
                     std::this_thread::yield();
                 if (started.load() == 4)
