@@ -87,15 +87,18 @@ private:
     const void* context;
     int parts;
     std::atomic<int> next{0};
-    // Guarded by the pool's mutex: workers still to be let in, workers inside, the next offer.
+    // Workers inside: raised under the pool's mutex, lowered without it as a helper's last touch
+    // of this object (the caller may return as soon as it reads 0).
+    std::atomic<int> inside{0};
+    // Guarded by the pool's mutex: workers still to be let in, the next offer.
     int wanted = 0;
-    int inside = 0;
     shared_work* next_offer = nullptr;
-    std::condition_variable left;
 };
 
 // A fixed set of workers taking tasks from one first-in-first-out queue. Waiters watch
-// has_work() (or busy and queue_length()) without taking the lock.
+// has_work() (or busy and queue_length()) without taking the lock. A worker that has just
+// worked stays awake for about 100 microseconds before it sleeps, so that work coming back to
+// back needs no wake-up.
 template <>
 class thread_pool<void> {
 public:
@@ -139,9 +142,22 @@ public:
 private:
     void worker_loop(thread& worker);
     void withdraw(shared_work& work);
+    // Spins a while after work for more; false when it waited in vain (or too many spin).
+    bool stay_awake(bool& claimed);
     // Shared work waiting for helpers, oldest first (guarded by mutex).
     shared_work* first_offer = nullptr;
-    // Mirrors tasks.size() so that waiters can read it without the mutex.
+    // Workers asleep on wake (guarded by mutex).
+    int sleeping = 0;
+    // Callers asleep on helpers_left, or about to be.
+    std::atomic<int> callers_waiting{0};
+    std::condition_variable helpers_left;
+    // Workers staying awake after their last work, watching the two counts below.
+    std::atomic<int> spinning{0};
+    // Read by spinning workers without the mutex (on a line of their own, so that taking the
+    // mutex does not disturb them): helpers still wanted by all offers less the places that
+    // spinning workers have taken (changed under mutex, except for those places), and
+    // tasks.size() (which waiters read too).
+    alignas(64) std::atomic<int> wanted{0};
     std::atomic<uint64_t> queued{0};
 };
 

@@ -192,6 +192,61 @@ TEST(band_runner, two_threads_on_one_instantiation_each_wait_for_their_own_bands
     EXPECT_EQ(failures.load(), 0);
 }
 
+// Tiny calls back to back from several threads, as a fader drag makes them: helpers that stay
+// awake between calls join and leave at high speed. Every band of every call runs once, and
+// before its own call returns (the counts live on the caller's stack, reused by the next call).
+TEST(band_runner, tiny_calls_back_to_back_from_several_threads_run_every_band_once)
+{
+    // A pool of its own, made here with four workers.
+    struct tag;
+    core_count cores(4);
+    auto caller = [](int calls, std::atomic<int>& faults) {
+        for (int i = 0; i < calls; ++i) {
+            std::atomic<int> runs[4] = { { 0 }, { 0 }, { 0 }, { 0 } };
+            ks::image_threaded_process<tag, 0>(QRect(0, 0, 4, 64), [&runs](const QRect& band) {
+                // About as long as a tiny band: long enough for a helper to still be inside.
+                for (volatile int k = 0; k < 200; ++k) {
+                }
+                runs[band.top() / 16].fetch_add(1);
+            }, false);
+            for (auto& r : runs)
+                if (r.load() != 1)
+                    faults.fetch_add(1);
+        }
+    };
+    std::atomic<int> faults { 0 };
+    std::thread first(caller, 3000, std::ref(faults));
+    std::thread second(caller, 3000, std::ref(faults));
+    caller(3000, faults);
+    first.join();
+    second.join();
+    EXPECT_EQ(faults.load(), 0);
+}
+
+// Every helper still comes once the workers have gone back to sleep, and while they are awake
+// right after a call, for small and large work: each band waits until all bands have started,
+// for less time than a sleeping worker takes to look again on its own.
+TEST(band_runner, helpers_come_whether_the_workers_sleep_or_are_awake)
+{
+    struct tag;
+    core_count cores(4);
+    for (const QRect rect : { QRect(0, 0, 64, 64), QRect(0, 0, 1024, 1024) }) {
+        for (int pause_ms : { 0, 50 }) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+            std::atomic<int> started { 0 }, together { 0 };
+            ks::image_threaded_process<tag, 0>(rect, [&](const QRect&) {
+                started.fetch_add(1);
+                const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                while (started.load() < 4 && std::chrono::steady_clock::now() < end)
+                    std::this_thread::yield();
+                if (started.load() == 4)
+                    together.fetch_add(1);
+            }, false);
+            EXPECT_EQ(together.load(), 4) << rect.width() << " after " << pause_ms << " ms";
+        }
+    }
+}
+
 TEST(band_runner, a_failure_in_a_band_reaches_the_caller_after_all_bands)
 {
     core_count cores(4);
