@@ -6,6 +6,7 @@
 
 #include <FreeImage.h>
 
+#include <chrono>
 #include <iostream>
 #include <random>
 
@@ -38,11 +39,21 @@ void display_update_1600x1000_of_24mp(benchmark::State& state)
     }
     const development_pipeline::view_geometry view{1600, 1000, QPointF(0, 0), QPointF(6000, 4000), 0.25};
     const double floor = bench_support::memcpy_seconds(size_t(3200) * 2000 * 4);
+    // A drag: every update follows a move of the gamma fader.
+    int moves = 0;
+    auto update = [&] {
+        pipeline.slider_gamma.set_value(++moves % 2 ? 12.0f : 13.0f);
+        pipeline.update_image(loaded, view, display);
+    };
     {
         quiet_output quiet;
-        bench_support::report_process_cpu(state, [&] {
-            bench_support::run_with_ratio(state, [&] { pipeline.update_image(loaded, view, display); }, "x_memcpy", floor);
-        });
+        // The first updates after the image arrived run slower here (the memory settling in);
+        // they are reported apart, the timed ones as the drag goes on.
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10; ++i)
+            update();
+        state.counters["first_10_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / 10;
+        bench_support::report_process_cpu(state, [&] { bench_support::run_with_ratio(state, update, "x_memcpy", floor); });
     }
     state.counters["memcpy_floor_ms"] = floor * 1e3;
 }
