@@ -156,6 +156,25 @@ void development_kernel::prepare(const development_state& state, bool final_outp
         ++inside_end_;
 }
 
+void development_kernel::prepare_reading(const development_state& state, int output_width)
+{
+    prepare(state, true, false, output_width);
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 256; ++i) {
+            channels_.bytes[c][i] = uint8_t(i);
+            channels_.wide[c][i] = i;
+        }
+}
+
+bool development_kernel::reads_inside(int output_height) const
+{
+    if (output_width_ <= 0 || output_height <= 0 || inside_begin_ != 0 || inside_end_ != output_width_)
+        return false;
+    // Source rows rise with the output row: the first and the last decide.
+    const float first = source_coordinate(z_, 0, offset_y_), last = source_coordinate(z_, output_height - 1, offset_y_);
+    return !(first < y0_ || first >= y1_) && !(last < y0_ || last >= y1_);
+}
+
 void development_kernel::develop_colours_plain(uint32_t* pixels, size_t count) const
 {
     const uint16_t* fractions = hue_fraction_table();

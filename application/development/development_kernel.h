@@ -24,6 +24,13 @@ public:
     // the width of the image the bands will write.
     void prepare(const development_state& state, bool final_output, bool develop, int output_width);
 
+    // Prepares a plain read of the source through the state's mapping: every channel as it
+    // is (no inversion, no tables), outside the bounds transparent black.
+    void prepare_reading(const development_state& state, int output_width);
+
+    // Whether every pixel of an output of output_height rows lies inside the bounds.
+    bool reads_inside(int output_height) const;
+
     // Develops the output pixels with indices first ... end - 1 of an image of output_width
     // columns whose first pixel is at image.
     void run(const development_source& source, uint32_t* image, size_t first, size_t end) const;

@@ -59,21 +59,24 @@ void development_pipeline::calculate_image(pixel_iterator begin, pixel_iterator 
                     size_t(end.index()));
 }
 
-void development_pipeline::develop_image(working_image& target, bool final_output, bool develop,
-                                         ks::image_access_argb32 source)
+bool development_pipeline::own_pixels(working_image& target)
 {
     if (target.empty())
-        return;
+        return false;
     if (!target.impl.isDetached()) {
-        // Every pixel is written below: a target shared with another holder (the view) gets
-        // pixels of its own without a copy of the old ones.
+        // Every pixel is written by the kernel: a target shared with another holder (the view)
+        // gets pixels of its own without a copy of the old ones.
         const qreal ratio = target.impl.devicePixelRatio();
         target = working_image(target.width(), target.height(), false);
         if (target.empty())
-            return;
+            return false;
         target.impl.setDevicePixelRatio(ratio);
     }
-    kernel.prepare(*this, final_output, develop, target.width());
+    return true;
+}
+
+void development_pipeline::run_kernel(working_image& target, ks::image_access_argb32 source)
+{
     const development_source view = source_view(source);
     uint32_t* pixels = reinterpret_cast<uint32_t*>(target.impl.data_row(0));
     const size_t width = size_t(target.width());
@@ -85,6 +88,15 @@ void development_pipeline::develop_image(working_image& target, bool final_outpu
             kernel.run(view, pixels, size_t(band.top()) * width, size_t(band.bottom() + 1) * width);
         },
         false);
+}
+
+void development_pipeline::develop_image(working_image& target, bool final_output, bool develop,
+                                         ks::image_access_argb32 source)
+{
+    if (!own_pixels(target))
+        return;
+    kernel.prepare(*this, final_output, develop, target.width());
+    run_kernel(target, source);
 }
 
 void development_pipeline::develop_lattice(QImage& lattice)
@@ -138,18 +150,50 @@ void development_pipeline::map_reduced(working_image& reduced)
     image_calc_z = float(double(std::max(w, h)) / double(std::max(size.width(), size.height())));
 }
 
+// Maps the reduced copy onto the working image and develops it: from reduced_source when
+// that holds the pixels this mapping reads (then read one to one, which gives the same pixels),
+// otherwise from the working image. The mapping is left as map_reduced sets it.
+void development_pipeline::develop_reduced(working_image& reduced, bool develop)
+{
+    map_reduced(reduced);
+    if (reduced.empty())
+        return;
+    const QSize size(reduced.width(), reduced.height());
+    if (!reduced_source_valid || reduced_source.width() != size.width() || reduced_source.height() != size.height()) {
+        kernel.prepare_reading(*this, size.width());
+        ensure_size(reduced_source, size);
+        reduced_source_valid = kernel.reads_inside(size.height()) && own_pixels(reduced_source);
+        if (!reduced_source_valid) {
+            develop_image(reduced, true, develop);
+            return;
+        }
+        run_kernel(reduced_source);
+    }
+    const calc_offset offset = image_calc_offset;
+    const float z = image_calc_z;
+    const QRect bounds = image_calc_visible_image_rect;
+    image_calc_offset = {};
+    image_calc_z = 1.0f;
+    image_calc_visible_image_rect = QRect(QPoint(0, 0), size);
+    develop_image(reduced, true, develop,
+                  {reinterpret_cast<ks::pixel_argb*>(reduced_source.impl.data_row(0)), size.width(), size.height(), 0});
+    image_calc_offset = offset;
+    image_calc_z = z;
+    image_calc_visible_image_rect = bounds;
+}
+
 void development_pipeline::calculate_input_histogram()
 {
     ks::scope_timer timer("calculate_input_histogram");
     histogram_input.clear();
     if (image_rotated_cropped.width() < 1 || image_rotated_cropped.height() < 1)
         return;
-    map_reduced(reduced_input);
+    // The first measurement of an update gathers the pixels anew.
+    reduced_source_valid = false;
+    develop_reduced(reduced_input, false);
     if (reduced_input.empty())
         return;
     const uint64_t bytes = byte_size(reduced_input);
-    timer.lap("init");
-    develop_image(reduced_input, true, false);
     timer.lap("calculate_image temp", bytes);
     count(reduced_input);
     histograms_from_statistics(statistics, histogram_input);
@@ -167,12 +211,12 @@ void development_pipeline::calculate_output_histogram()
     histogram_output.clear();
     if (image_rotated_cropped.width() < 1 || image_rotated_cropped.height() < 1)
         return;
-    map_reduced(reduced_output);
+    develop_reduced(reduced_output, true);
+    // The next measurement may follow a change of the working image.
+    reduced_source_valid = false;
     if (reduced_output.empty())
         return;
     const uint64_t bytes = byte_size(reduced_output);
-    timer.lap("init");
-    develop_image(reduced_output, true, true);
     timer.lap("calculate_image temp", bytes);
     count(reduced_output);
     histograms_from_statistics(statistics, histogram_output);

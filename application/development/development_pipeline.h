@@ -71,12 +71,22 @@ public:
 private:
     development_source source_view(const ks::image_access_argb32& source) const;
     void map_reduced(working_image& reduced);
+    void develop_reduced(working_image& reduced, bool develop);
+    // Gives a target about to be written whole pixels of its own; false when it is empty.
+    bool own_pixels(working_image& target);
+    // Runs the prepared kernel over the whole target (an empty source: the working image).
+    void run_kernel(working_image& target, ks::image_access_argb32 source = ks::image_access_argb32());
     void count(const working_image& image);
 
     development_kernel kernel;
     pixel_statistics statistics;
     working_image reduced_input;
     working_image reduced_output;
+    // The working image's pixels that both reduced copies read, gathered once per measurement
+    // (they lie scattered over the whole working image); valid from the input histogram to
+    // the output histogram of one update.
+    working_image reduced_source;
+    bool reduced_source_valid = false;
 };
 
 namespace development_images {

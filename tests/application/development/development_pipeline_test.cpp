@@ -1,4 +1,5 @@
 #include "development/development_pipeline.h"
+#include "development/pixel_statistics.h"
 #include "pipeline_fixtures.h"
 
 #include "support/test_support.h"
@@ -36,6 +37,42 @@ TEST(development_pipeline, input_histogram_measures_a_reduced_copy)
         EXPECT_EQ(peak, 1.0f);
         // Noise spreads over all levels: the grey balance moved off its zero start.
         EXPECT_EQ(pipeline.table_green[128] > 0, true);
+    }
+}
+
+// Both measurements read the same scattered pixels of the working image, gathered once: the
+// histograms equal those of reduced copies developed straight from the working image, for
+// whole and fractional reductions, with and without inversion.
+TEST(development_pipeline, measurements_equal_reduced_copies_developed_from_the_working_image)
+{
+    struct row {
+        int w, h;
+        bool invert;
+    } rows[] = {{4000, 3000, true}, {3001, 2003, false}, {2003, 3001, true}, {999, 1001, false}, {800, 600, true}};
+    quiet_output quiet;
+    auto histograms_of = [](development_pipeline& pipeline, bool develop) {
+        const QSize size = reduced_size(pipeline.image_rotated_cropped.width(), pipeline.image_rotated_cropped.height());
+        ks::image_unified<ks::image_crossbreed> copy(size.width(), size.height(), false);
+        pipeline.develop_image(copy, true, develop);
+        pixel_statistics statistics;
+        statistics.clear();
+        statistics.add(reinterpret_cast<const uint32_t*>(copy.impl.constBits()), size_t(size.width()) * size_t(size.height()));
+        histogram_set histograms;
+        histograms_from_statistics(statistics, histograms);
+        return std::vector<float>(histograms.red, histograms.red + 4 * 256);
+    };
+    auto all_of = [](const histogram_set& h) { return std::vector<float>(h.red, h.red + 4 * 256); };
+    for (const row& r : rows) {
+        development_pipeline pipeline;
+        pipeline.image_rotated_cropped = make_loaded(r.w, r.h, noise).to_crossbreed();
+        pipeline.button_invert = r.invert;
+        pipeline.tint = {140.0f, 0.7f, 0.6f};
+        pipeline.slider_gamma.set_value(16.0f);
+        pipeline.calculate_input_histogram();
+        pipeline.calculate_output_histogram();
+        // The mapping is left as the measurement set it, so the straight copies read the same pixels.
+        EXPECT_EQ(all_of(pipeline.histogram_output), histograms_of(pipeline, true)) << r.w << "x" << r.h;
+        EXPECT_EQ(all_of(pipeline.histogram_input), histograms_of(pipeline, false)) << r.w << "x" << r.h;
     }
 }
 
