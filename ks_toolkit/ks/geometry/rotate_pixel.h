@@ -50,64 +50,23 @@ inline const uint8_t* source_pixel(const kernel_arguments& a, int x, int y)
     return a.source + int64_t(y) * a.source_stride + int64_t(x) * a.channels;
 }
 
-// Samples the source at (sx, sy) into out.
-inline void sample_at(const kernel_arguments& a, float sx, float sy, uint8_t* out)
+// The four neighbours of (sx, sy), clamped to the image, and the fractions towards the second ones.
+struct bilinear_cell {
+    int x0, y0, x1, y1;
+    float fx, fy;
+};
+
+inline bilinear_cell cell_at(const kernel_arguments& a, float sx, float sy)
 {
     const int last_x = a.width - 1;
     const int last_y = a.height - 1;
-    if (!a.bilinear) {
-        int i = clamp_int(round_to_even(sx), 0, last_x);
-        int j = clamp_int(round_to_even(sy), 0, last_y);
-        std::memcpy(out, source_pixel(a, i, j), size_t(a.channels));
-        return;
-    }
-    float x0f = floor_of(sx);
-    float y0f = floor_of(sy);
-    float fx = sx - x0f;
-    float fy = sy - y0f;
-    int x0 = round_to_even(x0f);
-    int y0 = round_to_even(y0f);
+    const float x0f = floor_of(sx);
+    const float y0f = floor_of(sy);
+    const int x0 = round_to_even(x0f);
+    const int y0 = round_to_even(y0f);
     // x0 + 1 cannot overflow: out-of-range conversions give INT_MIN.
-    int x1 = clamp_int(x0 + 1, 0, last_x);
-    int y1 = clamp_int(y0 + 1, 0, last_y);
-    x0 = clamp_int(x0, 0, last_x);
-    y0 = clamp_int(y0, 0, last_y);
-    const uint8_t* p00 = source_pixel(a, x0, y0);
-    const uint8_t* p01 = source_pixel(a, x0, y1);
-    const uint8_t* p10 = source_pixel(a, x1, y0);
-    const uint8_t* p11 = source_pixel(a, x1, y1);
-    const float wy = 1.0f - fy;
-    const float wx = 1.0f - fx;
-    if (a.channels == 4) {
-        uint32_t w00, w01, w10, w11;
-        std::memcpy(&w00, p00, 4);
-        std::memcpy(&w01, p01, 4);
-        std::memcpy(&w10, p10, 4);
-        std::memcpy(&w11, p11, 4);
-        auto channels_of = [](uint32_t w) { return _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(w)))); };
-        __m128 vwy = _mm_set1_ps(wy), vfy = _mm_set1_ps(fy), vwx = _mm_set1_ps(wx), vfx = _mm_set1_ps(fx);
-        __m128 col0 = _mm_add_ps(_mm_mul_ps(vwy, channels_of(w00)), _mm_mul_ps(vfy, channels_of(w01)));
-        __m128 col1 = _mm_add_ps(_mm_mul_ps(vwy, channels_of(w10)), _mm_mul_ps(vfy, channels_of(w11)));
-        __m128 v = _mm_add_ps(_mm_mul_ps(vwx, col0), _mm_mul_ps(vfx, col1));
-        __m128i i = _mm_cvtps_epi32(v);
-        i = _mm_packus_epi16(_mm_packus_epi32(i, i), i);
-        uint32_t packed = uint32_t(_mm_cvtsi128_si32(i));
-        std::memcpy(out, &packed, 4);
-    } else if (a.channels == 1) {
-        float col0 = wy * float(*p00) + fy * float(*p01);
-        float col1 = wy * float(*p10) + fy * float(*p11);
-        float v = wx * col0 + fx * col1;
-        *out = uint8_t(clamp_int(round_half_away(v), 0, 255));
-    } else {
-        for (int c = 0; c < a.channels; ++c) {
-            int col0 = round_half_up(wy * float(p00[c])) + round_half_up(fy * float(p01[c]));
-            int col1 = round_half_up(wy * float(p10[c])) + round_half_up(fy * float(p11[c]));
-            col0 = col0 > 255 ? 255 : col0;
-            col1 = col1 > 255 ? 255 : col1;
-            int v = round_half_up(wx * float(col0)) + round_half_up(fx * float(col1));
-            out[c] = uint8_t(v > 255 ? 255 : v);
-        }
-    }
+    return {clamp_int(x0, 0, last_x), clamp_int(y0, 0, last_y), clamp_int(x0 + 1, 0, last_x),
+            clamp_int(y0 + 1, 0, last_y), sx - x0f, sy - y0f};
 }
 
 // A four-byte pixel as blue, green, red, alpha bytes: as it stands, or the high bytes of the
@@ -127,35 +86,62 @@ inline uint32_t narrow_pixel(const uint8_t* p)
     }
 }
 
-// The four-channel bilinear sample of sample_at, reading narrow or wide source pixels.
+// The four-channel bilinear sample, reading narrow or wide source pixels.
 template <bool Wide>
 inline void bilinear_four_at(const kernel_arguments& a, float sx, float sy, uint8_t* out)
 {
-    const int last_x = a.width - 1;
-    const int last_y = a.height - 1;
     const int pixel_bytes = Wide ? 8 : 4;
-    float x0f = floor_of(sx);
-    float y0f = floor_of(sy);
-    float fx = sx - x0f;
-    float fy = sy - y0f;
-    int x0 = round_to_even(x0f);
-    int y0 = round_to_even(y0f);
-    int x1 = clamp_int(x0 + 1, 0, last_x);
-    int y1 = clamp_int(y0 + 1, 0, last_y);
-    x0 = clamp_int(x0, 0, last_x);
-    y0 = clamp_int(y0, 0, last_y);
+    const bilinear_cell c = cell_at(a, sx, sy);
     auto at = [&a, pixel_bytes](int x, int y) { return narrow_pixel<Wide>(a.source + int64_t(y) * a.source_stride + int64_t(x) * pixel_bytes); };
-    const float wy = 1.0f - fy;
-    const float wx = 1.0f - fx;
+    const float wy = 1.0f - c.fy;
+    const float wx = 1.0f - c.fx;
     auto channels_of = [](uint32_t w) { return _mm_cvtepi32_ps(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(int(w)))); };
-    __m128 vwy = _mm_set1_ps(wy), vfy = _mm_set1_ps(fy), vwx = _mm_set1_ps(wx), vfx = _mm_set1_ps(fx);
-    __m128 col0 = _mm_add_ps(_mm_mul_ps(vwy, channels_of(at(x0, y0))), _mm_mul_ps(vfy, channels_of(at(x0, y1))));
-    __m128 col1 = _mm_add_ps(_mm_mul_ps(vwy, channels_of(at(x1, y0))), _mm_mul_ps(vfy, channels_of(at(x1, y1))));
+    __m128 vwy = _mm_set1_ps(wy), vfy = _mm_set1_ps(c.fy), vwx = _mm_set1_ps(wx), vfx = _mm_set1_ps(c.fx);
+    __m128 col0 = _mm_add_ps(_mm_mul_ps(vwy, channels_of(at(c.x0, c.y0))), _mm_mul_ps(vfy, channels_of(at(c.x0, c.y1))));
+    __m128 col1 = _mm_add_ps(_mm_mul_ps(vwy, channels_of(at(c.x1, c.y0))), _mm_mul_ps(vfy, channels_of(at(c.x1, c.y1))));
     __m128 v = _mm_add_ps(_mm_mul_ps(vwx, col0), _mm_mul_ps(vfx, col1));
     __m128i i = _mm_cvtps_epi32(v);
     i = _mm_packus_epi16(_mm_packus_epi32(i, i), i);
     uint32_t packed = uint32_t(_mm_cvtsi128_si32(i));
     std::memcpy(out, &packed, 4);
+}
+
+// Samples the source at (sx, sy) into out.
+inline void sample_at(const kernel_arguments& a, float sx, float sy, uint8_t* out)
+{
+    if (!a.bilinear) {
+        int i = clamp_int(round_to_even(sx), 0, a.width - 1);
+        int j = clamp_int(round_to_even(sy), 0, a.height - 1);
+        std::memcpy(out, source_pixel(a, i, j), size_t(a.channels));
+        return;
+    }
+    if (a.channels == 4) {
+        bilinear_four_at<false>(a, sx, sy, out);
+        return;
+    }
+    const bilinear_cell cell = cell_at(a, sx, sy);
+    const uint8_t* p00 = source_pixel(a, cell.x0, cell.y0);
+    const uint8_t* p01 = source_pixel(a, cell.x0, cell.y1);
+    const uint8_t* p10 = source_pixel(a, cell.x1, cell.y0);
+    const uint8_t* p11 = source_pixel(a, cell.x1, cell.y1);
+    const float fx = cell.fx, fy = cell.fy;
+    const float wy = 1.0f - fy;
+    const float wx = 1.0f - fx;
+    if (a.channels == 1) {
+        float col0 = wy * float(*p00) + fy * float(*p01);
+        float col1 = wy * float(*p10) + fy * float(*p11);
+        float v = wx * col0 + fx * col1;
+        *out = uint8_t(clamp_int(round_half_away(v), 0, 255));
+    } else {
+        for (int c = 0; c < a.channels; ++c) {
+            int col0 = round_half_up(wy * float(p00[c])) + round_half_up(fy * float(p01[c]));
+            int col1 = round_half_up(wy * float(p10[c])) + round_half_up(fy * float(p11[c]));
+            col0 = col0 > 255 ? 255 : col0;
+            col1 = col1 > 255 ? 255 : col1;
+            int v = round_half_up(wx * float(col0)) + round_half_up(fx * float(col1));
+            out[c] = uint8_t(v > 255 ? 255 : v);
+        }
+    }
 }
 
 // Result pixel x of the row, four channels, bilinear, narrow or wide source.
