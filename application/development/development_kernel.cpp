@@ -47,12 +47,12 @@ float source_coordinate(float z, int output, float offset)
     return s < 0.0f ? std::ceil(s) : s;
 }
 
-} // namespace
-
+// The hue fraction (x * 60000) / spread, truncated towards zero, for 0 <= x <= spread <= 255,
+// at index spread * 256 + x.
 const uint16_t* hue_fraction_table()
 {
     static const std::vector<uint16_t> table = [] {
-        std::vector<uint16_t> t(256 * 256 + 2, 0);
+        std::vector<uint16_t> t(256 * 256, 0);
         for (int spread = 1; spread < 256; ++spread)
             for (int x = 0; x <= spread; ++x)
                 t[spread * 256 + x] = uint16_t(x * 60000 / spread);
@@ -60,6 +60,8 @@ const uint16_t* hue_fraction_table()
     }();
     return table.data();
 }
+
+} // namespace
 
 void development_kernel::set_widest_vector_path(vector_path widest)
 {
@@ -114,7 +116,6 @@ void development_kernel::prepare(const development_state& state, bool final_outp
     colour_.tint = tint_strength > 0.0f;
     colour_.chroma_scale = chroma_scale;
     colour_.tint_strength = tint_strength;
-    colour_.tint_hue = (tint_hue % 360000 + 360000) % 360000;
     for (int sum = 0; sum < 512; ++sum) {
         int l = std::min(sum, 510) * 100000 / 510;
         colour_.lightness[sum] = l;

@@ -51,7 +51,7 @@ public:
     static void set_widest_vector_path(vector_path widest);
     static vector_path active_vector_path();
 
-    // Tables of the colour steps, public for the vector path.
+    // Tables of the colour steps, public for the lane sets.
     struct colour_tables {
         int32_t lightness_gamma[512]; // by largest + smallest channel
         int32_t lightness[512];       // by largest + smallest channel
@@ -63,10 +63,8 @@ public:
         int32_t tint_mix[512];        // lroundf(delta * f) by delta + 255
         float chroma_scale = 1.0f;
         float tint_strength = 0.0f;
-        int32_t tint_hue = 0; // 0 ... 359999
         bool tint = false;
     };
-    const colour_tables& tables() const { return colour_; }
 
     // Inversion, grey-balance tables and level stretch per channel, in two forms.
     struct channel_tables {
@@ -90,10 +88,6 @@ private:
     int inside_begin_ = 0;               // the run of columns inside the bounds
     int inside_end_ = 0;
 };
-
-// The hue fraction (x * 60000) / spread, truncated towards zero, for 0 <= x <= spread <= 255,
-// at index spread * 256 + x (two bytes of padding at the end for 32-bit gathers).
-const uint16_t* hue_fraction_table();
 
 // One output pixel exactly as the development defines it, step by step through the colour
 // model functions: the reference the fast paths are held to. x, y are output coordinates.

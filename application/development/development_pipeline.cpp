@@ -169,17 +169,12 @@ void development_pipeline::develop_reduced(working_image& reduced, bool develop)
         }
         run_kernel(reduced_source);
     }
-    const calc_offset offset = image_calc_offset;
-    const float z = image_calc_z;
-    const QRect bounds = image_calc_visible_image_rect;
     image_calc_offset = {};
     image_calc_z = 1.0f;
     image_calc_visible_image_rect = QRect(QPoint(0, 0), size);
     develop_image(reduced, true, develop,
                   {reinterpret_cast<ks::pixel_argb*>(reduced_source.impl.data_row(0)), size.width(), size.height(), 0});
-    image_calc_offset = offset;
-    image_calc_z = z;
-    image_calc_visible_image_rect = bounds;
+    map_reduced(reduced);
 }
 
 void development_pipeline::calculate_input_histogram()
