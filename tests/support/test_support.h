@@ -3,7 +3,18 @@
 #include <QDir>
 #include <QString>
 
+#include <cstdint>
+
 namespace test_support {
+
+// An opaque pixel of hashed noise for (x, y), the same on every run.
+inline uint32_t noise(int x, int y)
+{
+    uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
+    v ^= v >> 13;
+    v *= 0x5bd1e995u;
+    return (v ^ (v >> 15)) | 0xFF000000u;
+}
 
 // A scratch folder private to the running test executable (set by ctest), or the system's.
 inline QString scratch_dir(const QString& name)

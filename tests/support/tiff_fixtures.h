@@ -3,6 +3,8 @@
 #include <QString>
 #include <lcms2.h>
 
+#include "support/test_support.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,14 +32,6 @@ inline std::vector<uint8_t> make_profile()
     cmsFreeToneCurve(curve);
     cmsCloseProfile(profile);
     return bytes;
-}
-
-inline uint32_t fixture_noise(int x, int y)
-{
-    uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
-    v ^= v >> 13;
-    v *= 0x5bd1e995u;
-    return (v ^ (v >> 15)) | 0xFF000000u;
 }
 
 struct tiff_fixture {
@@ -75,7 +69,7 @@ inline tiff_fixture make_tiff(const QString& folder, int width, int height)
 {
     tiff_fixture fixture{folder + "/scan.001.tif", make_profile()};
     write_tiff16(fixture.path, width, height, fixture.profile, [](int x, int y, uint16_t* rgb) {
-        uint32_t n = fixture_noise(x, y);
+        uint32_t n = noise(x, y);
         rgb[0] = uint16_t(((n >> 16) & 0xFF) * 257);
         rgb[1] = uint16_t(((n >> 8) & 0xFF) * 257);
         rgb[2] = uint16_t((n & 0xFF) * 257 + (x & 0xFF));
@@ -111,7 +105,7 @@ inline bool make_negative_tiff(const QString& path, int width, int height, const
             g = 0.3;
             b = 0.2;
         }
-        const double n = (fixture_noise(x, y) & 0xFF) / 255.0 * 0.03;
+        const double n = (noise(x, y) & 0xFF) / 255.0 * 0.03;
         // In negative, on the orange base (strong red, less green, little blue).
         const double base[3] = {0.85, 0.55, 0.35};
         const double scene[3] = {r, g, b};

@@ -1,5 +1,6 @@
 #pragma once
 #include "development/development_pipeline.h"
+#include "support/test_support.h"
 
 #include <iostream>
 
@@ -32,13 +33,7 @@ loaded_image make_loaded(int width, int height, F colour)
     return image;
 }
 
-inline uint32_t noise(int x, int y)
-{
-    uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
-    v ^= v >> 13;
-    v *= 0x5bd1e995u;
-    return (v ^ (v >> 15)) | 0xFF000000u;
-}
+using test_support::noise;
 
 // The view of a widget of vw x vh showing the scene from top_left at horizontal scale m11.
 inline development_pipeline::view_geometry view_of(int vw, int vh, QPointF top_left, double m11)
