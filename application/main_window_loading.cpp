@@ -41,12 +41,16 @@ bool MainWindow::load_image_file(const QString& path, load_request request)
         widget_image_area->current_file = path;
         widget_image_area->update();
     } else if (QFileInfo(path).exists()) {
-        const QString reason = last_load_failure.isEmpty() ? tr("the file could not be decoded") : last_load_failure;
+        // The area's reason is a sentence of its own that names the file: shown as it stands,
+        // with nothing put before it that would take its subject away.
+        QString reason = last_load_failure.isEmpty() ? tr("%1 could not be loaded").arg(QFileInfo(path).fileName())
+                                                     : last_load_failure;
+        if (!reason.endsWith('.'))
+            reason += '.';
         if (request == load_request::Interactive)
-            ks::message_box::warning(this, tr("Could not load image"),
-                                     tr("The image \"%1\" could not be loaded: %2").arg(path, reason));
+            ks::message_box::warning(this, tr("Could not load image"), reason);
         else
-            qWarning("%s: The image \"%s\" could not be loaded: %s", __PRETTY_FUNCTION__, qUtf8Printable(path),
+            qWarning("%s: The image \"%s\" was not loaded. %s", __PRETTY_FUNCTION__, qUtf8Printable(path),
                      qUtf8Printable(reason));
     }
 

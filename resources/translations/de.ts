@@ -126,16 +126,8 @@ Tastenkürzel: Q</translation>
         <translation>von Kestrova</translation>
     </message>
     <message>
-        <source>the file could not be decoded</source>
-        <translation>die Datei konnte nicht dekodiert werden</translation>
-    </message>
-    <message>
         <source>Could not load image</source>
         <translation>Bild konnte nicht geladen werden</translation>
-    </message>
-    <message>
-        <source>The image &quot;%1&quot; could not be loaded: %2</source>
-        <translation>Das Bild „%1“ konnte nicht geladen werden: %2</translation>
     </message>
     <message>
         <source>There is not enough memory.</source>
@@ -236,6 +228,10 @@ Bitte stellen Sie sicher, dass Photoshop läuft und ein Dokument geöffnet ist.%
     <message>
         <source>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Halvaro Changelog&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;First version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</source>
         <translation>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Halvaro Änderungsprotokoll&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;Erste Version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>%1 could not be loaded</source>
+        <translation>%1 konnte nicht geladen werden</translation>
     </message>
 </context>
 <context>

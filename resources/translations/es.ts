@@ -126,16 +126,8 @@ Atajo: Q</translation>
         <translation>por Kestrova</translation>
     </message>
     <message>
-        <source>the file could not be decoded</source>
-        <translation>no se ha podido descodificar el archivo</translation>
-    </message>
-    <message>
         <source>Could not load image</source>
         <translation>No se ha podido cargar la imagen</translation>
-    </message>
-    <message>
-        <source>The image &quot;%1&quot; could not be loaded: %2</source>
-        <translation>No se ha podido cargar la imagen &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>There is not enough memory.</source>
@@ -236,6 +228,10 @@ Asegúrese de que Photoshop está en ejecución y de que hay un documento abiert
     <message>
         <source>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Halvaro Changelog&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;First version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</source>
         <translation>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Registro de cambios de Halvaro&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;Primera versión&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>%1 could not be loaded</source>
+        <translation>No se ha podido cargar %1</translation>
     </message>
 </context>
 <context>

@@ -126,16 +126,8 @@ Raccourci : Q</translation>
         <translation>par Kestrova</translation>
     </message>
     <message>
-        <source>the file could not be decoded</source>
-        <translation>le fichier n&apos;a pas pu être décodé</translation>
-    </message>
-    <message>
         <source>Could not load image</source>
         <translation>Impossible de charger l&apos;image</translation>
-    </message>
-    <message>
-        <source>The image &quot;%1&quot; could not be loaded: %2</source>
-        <translation>L&apos;image « %1 » n&apos;a pas pu être chargée : %2</translation>
     </message>
     <message>
         <source>There is not enough memory.</source>
@@ -236,6 +228,10 @@ Veuillez vérifier que Photoshop est lancé et qu’un document est ouvert.%1</t
     <message>
         <source>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Halvaro Changelog&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;First version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</source>
         <translation>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Journal des modifications de Halvaro&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;Première version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>%1 could not be loaded</source>
+        <translation>%1 n&apos;a pas pu être chargé</translation>
     </message>
 </context>
 <context>

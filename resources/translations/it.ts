@@ -126,16 +126,8 @@ Scorciatoia: Q</translation>
         <translation>di Kestrova</translation>
     </message>
     <message>
-        <source>the file could not be decoded</source>
-        <translation>non è stato possibile decodificare il file</translation>
-    </message>
-    <message>
         <source>Could not load image</source>
         <translation>Impossibile caricare l&apos;immagine</translation>
-    </message>
-    <message>
-        <source>The image &quot;%1&quot; could not be loaded: %2</source>
-        <translation>Non è stato possibile caricare l&apos;immagine &quot;%1&quot;: %2</translation>
     </message>
     <message>
         <source>There is not enough memory.</source>
@@ -236,6 +228,10 @@ Assicurarsi che Photoshop sia in esecuzione e che un documento sia aperto.%1</tr
     <message>
         <source>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Halvaro Changelog&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;First version&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</source>
         <translation>&lt;div style=&quot;margin:2em;&quot;&gt;&lt;h1&gt;Registro delle modifiche di Halvaro&lt;/h1&gt;&lt;h3&gt;1.0.0&lt;/h3&gt;&lt;ul&gt;  &lt;li&gt;Prima versione&lt;/li&gt;&lt;/ul&gt;&lt;/div&gt;</translation>
+    </message>
+    <message>
+        <source>%1 could not be loaded</source>
+        <translation>Impossibile caricare %1</translation>
     </message>
 </context>
 <context>

@@ -244,10 +244,6 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
 <context>
     <name>ks::widget_image_area</name>
     <message>
-        <source>cannot be read</source>
-        <translation>kann nicht gelesen werden</translation>
-    </message>
-    <message>
         <source>Toggles the display between original and modified image.</source>
         <translation>Wechselt die Anzeige zwischen Original und bearbeitetem Bild.</translation>
     </message>
@@ -276,20 +272,36 @@ Nur %2/%3 Bytes konnten geschrieben werden. Der Datenträger ist möglicherweise
         <translation>Öffnet einen Dialog zum Speichern des Bildes.</translation>
     </message>
     <message>
-        <source>is too large for the memory available</source>
-        <translation>ist zu groß für den verfügbaren Speicher</translation>
-    </message>
-    <message>
-        <source>holds no pixels</source>
-        <translation>enthält keine Pixel</translation>
-    </message>
-    <message>
         <source>All Supported Image Files</source>
         <translation>Alle unterstützten Bilddateien</translation>
     </message>
     <message>
         <source>Please select a file to open</source>
         <translation>Bitte wählen Sie eine Datei zum Öffnen</translation>
+    </message>
+    <message>
+        <source>The image is too large for the memory available</source>
+        <translation>Das Bild ist zu groß für den verfügbaren Speicher</translation>
+    </message>
+    <message>
+        <source>%1 is too large for the memory available</source>
+        <translation>%1 ist zu groß für den verfügbaren Speicher</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The image cannot be read (%1)</source>
+        <translation>Das Bild kann nicht gelesen werden (%1)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>%1 kann nicht gelesen werden (%2)</translation>
+    </message>
+    <message>
+        <source>The image holds no pixels</source>
+        <translation>Das Bild enthält keine Pixel</translation>
     </message>
 </context>
 </TS>

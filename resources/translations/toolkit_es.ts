@@ -244,10 +244,6 @@ Solo se pudieron escribir %2/%3 bytes. Puede que el disco esté lleno.</translat
 <context>
     <name>ks::widget_image_area</name>
     <message>
-        <source>cannot be read</source>
-        <translation>no se puede leer</translation>
-    </message>
-    <message>
         <source>Toggles the display between original and modified image.</source>
         <translation>Alterna la vista entre la imagen original y la modificada.</translation>
     </message>
@@ -276,20 +272,36 @@ Solo se pudieron escribir %2/%3 bytes. Puede que el disco esté lleno.</translat
         <translation>Abre un diálogo para guardar la imagen.</translation>
     </message>
     <message>
-        <source>is too large for the memory available</source>
-        <translation>es demasiado grande para la memoria disponible</translation>
-    </message>
-    <message>
-        <source>holds no pixels</source>
-        <translation>no contiene píxeles</translation>
-    </message>
-    <message>
         <source>All Supported Image Files</source>
         <translation>Todos los archivos de imagen compatibles</translation>
     </message>
     <message>
         <source>Please select a file to open</source>
         <translation>Seleccione un archivo para abrir</translation>
+    </message>
+    <message>
+        <source>The image is too large for the memory available</source>
+        <translation>La imagen es demasiado grande para la memoria disponible</translation>
+    </message>
+    <message>
+        <source>%1 is too large for the memory available</source>
+        <translation>%1 es demasiado grande para la memoria disponible</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 no se puede leer</translation>
+    </message>
+    <message>
+        <source>The image cannot be read (%1)</source>
+        <translation>La imagen no se puede leer (%1)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>%1 no se puede leer (%2)</translation>
+    </message>
+    <message>
+        <source>The image holds no pixels</source>
+        <translation>La imagen no contiene píxeles</translation>
     </message>
 </context>
 </TS>

@@ -244,10 +244,6 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
 <context>
     <name>ks::widget_image_area</name>
     <message>
-        <source>cannot be read</source>
-        <translation>ne peut pas être lu</translation>
-    </message>
-    <message>
         <source>Toggles the display between original and modified image.</source>
         <translation>Bascule l’affichage entre l’image originale et l’image modifiée.</translation>
     </message>
@@ -276,20 +272,36 @@ Seuls %2/%3 octets ont pu être écrits. Le disque est peut-être plein.</transl
         <translation>Ouvre une boîte de dialogue pour enregistrer l’image.</translation>
     </message>
     <message>
-        <source>is too large for the memory available</source>
-        <translation>est trop grande pour la mémoire disponible</translation>
-    </message>
-    <message>
-        <source>holds no pixels</source>
-        <translation>ne contient aucun pixel</translation>
-    </message>
-    <message>
         <source>All Supported Image Files</source>
         <translation>Tous les fichiers image pris en charge</translation>
     </message>
     <message>
         <source>Please select a file to open</source>
         <translation>Veuillez choisir un fichier à ouvrir</translation>
+    </message>
+    <message>
+        <source>The image is too large for the memory available</source>
+        <translation>L&apos;image est trop grande pour la mémoire disponible</translation>
+    </message>
+    <message>
+        <source>%1 is too large for the memory available</source>
+        <translation>%1 est trop volumineux pour la mémoire disponible</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 ne peut pas être lu</translation>
+    </message>
+    <message>
+        <source>The image cannot be read (%1)</source>
+        <translation>L&apos;image ne peut pas être lue (%1)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>%1 ne peut pas être lu (%2)</translation>
+    </message>
+    <message>
+        <source>The image holds no pixels</source>
+        <translation>L&apos;image ne contient aucun pixel</translation>
     </message>
 </context>
 </TS>

@@ -244,10 +244,6 @@ Could only write %2/%3 bytes. The disk might be full.</source>
 <context>
     <name>ks::widget_image_area</name>
     <message>
-        <source>cannot be read</source>
-        <translation>non può essere letto</translation>
-    </message>
-    <message>
         <source>Toggles the display between original and modified image.</source>
         <translation>Alterna la visualizzazione tra immagine originale e modificata.</translation>
     </message>
@@ -276,20 +272,36 @@ Could only write %2/%3 bytes. The disk might be full.</source>
         <translation>Apre una finestra per salvare l’immagine.</translation>
     </message>
     <message>
-        <source>is too large for the memory available</source>
-        <translation>è troppo grande per la memoria disponibile</translation>
-    </message>
-    <message>
-        <source>holds no pixels</source>
-        <translation>non contiene pixel</translation>
-    </message>
-    <message>
         <source>All Supported Image Files</source>
         <translation>Tutti i file immagine supportati</translation>
     </message>
     <message>
         <source>Please select a file to open</source>
         <translation>Seleziona un file da aprire</translation>
+    </message>
+    <message>
+        <source>The image is too large for the memory available</source>
+        <translation>L&apos;immagine è troppo grande per la memoria disponibile</translation>
+    </message>
+    <message>
+        <source>%1 is too large for the memory available</source>
+        <translation>%1 è troppo grande per la memoria disponibile</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>%1 non può essere letto</translation>
+    </message>
+    <message>
+        <source>The image cannot be read (%1)</source>
+        <translation>L&apos;immagine non può essere letta (%1)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read (%2)</source>
+        <translation>%1 non può essere letto (%2)</translation>
+    </message>
+    <message>
+        <source>The image holds no pixels</source>
+        <translation>L&apos;immagine non contiene pixel</translation>
     </message>
 </context>
 </TS>

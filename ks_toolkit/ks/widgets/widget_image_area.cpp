@@ -4,6 +4,7 @@
 #include "ks/widgets/button_dark.h"
 #include "ks/widgets/graphics_view.h"
 #include "ks/widgets/view_widget.h"
+#include "ks/foundation/exception.h"
 #include "ks/foundation/guarded_call.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <new>
 #include <string>
 
 namespace ks {
@@ -28,33 +30,38 @@ namespace {
 const pixel_argb icon_highlight = pixel_argb(0xFFF0F0F0u);
 const pixel_argb icon_colour = pixel_argb(0xFF818885u);
 
-// Decodes the file into `into`; on failure `reason` completes "<file> ...".
+// Reasons are whole sentences that name what could not be loaded, as the loader's do: the
+// file's name, or "The image" for an image that came from no file. Consumers show them as
+// they are, so no reason may rely on text around it.
+QString too_large_reason(const QString& path)
+{
+    if (path.isEmpty())
+        return widget_image_area::tr("The image is too large for the memory available");
+    return widget_image_area::tr("%1 is too large for the memory available").arg(QFileInfo(path).fileName());
+}
+
 bool decode_image_file(image_unified<image_freeimage>& into, const QString& path, QString* reason)
 {
     QString why;
     if (into.load(path, false, false, true, &why))
         return true;
-    // The loader's reason is a sentence that begins with the file's name where the language
-    // puts it there; the rest completes "<file> ...".
-    const QString name = QFileInfo(path).fileName();
-    if (why.startsWith(name + ' '))
-        why = why.mid(name.size() + 1);
-    *reason = why.isEmpty() ? widget_image_area::tr("cannot be read") : why;
+    *reason = why.isEmpty() ? widget_image_area::tr("%1 cannot be read").arg(QFileInfo(path).fileName()) : why;
     return false;
 }
 
-// Runs a load step; a thrown toolkit failure becomes the reason.
+// Runs a load step of the image from path (empty: not from a file); a thrown toolkit failure
+// becomes the reason.
 template <class F>
-bool guarded(F&& step, QString* reason)
+bool guarded(F&& step, const QString& path, QString* reason)
 {
     try {
         return step();
-    } catch (const std::exception& e) {
-        *reason = QString::fromStdString(e.what()).trimmed();
-    } catch (const std::string& text) {
-        *reason = QString::fromStdString(text).trimmed();
+    } catch (const std::bad_alloc&) {
+        *reason = too_large_reason(path);
     } catch (...) {
-        *reason = widget_image_area::tr("cannot be read");
+        const QString text = QString::fromStdString(failure_text(std::current_exception())).trimmed();
+        *reason = path.isEmpty() ? widget_image_area::tr("The image cannot be read (%1)").arg(text)
+                                 : widget_image_area::tr("%1 cannot be read (%2)").arg(QFileInfo(path).fileName(), text);
     }
     return false;
 }
@@ -183,10 +190,10 @@ bool widget_image_area::load_image(const QString& path)
             original = decoded.to_crossbreed();
             // The out-of-memory message has been shown; the reason names the cause again.
             if (original.impl.isNull())
-                reason = tr("is too large for the memory available");
+                reason = too_large_reason(path);
             return !original.impl.isNull();
         },
-        &reason);
+        path, &reason);
     if (!ok)
         return refuse(reason);
     return take(std::move(decoded), std::move(original), path);
@@ -195,7 +202,7 @@ bool widget_image_area::load_image(const QString& path)
 bool widget_image_area::load_image(const image_unified<image_freeimage>& image)
 {
     if (!bool(image.impl))
-        return refuse(tr("holds no pixels"));
+        return refuse(tr("The image holds no pixels"));
     image_unified<image_freeimage> copy;
     image_unified<image_crossbreed> original;
     QString reason;
@@ -205,9 +212,9 @@ bool widget_image_area::load_image(const image_unified<image_freeimage>& image)
             original = image.to_crossbreed();
             return !original.impl.isNull();
         },
-        &reason);
+        QString(), &reason);
     if (!ok)
-        return refuse(reason.isEmpty() ? tr("is too large for the memory available") : reason);
+        return refuse(reason.isEmpty() ? too_large_reason(QString()) : reason);
     current_file.clear();
     return take(std::move(copy), std::move(original), QString());
 }
@@ -215,16 +222,16 @@ bool widget_image_area::load_image(const image_unified<image_freeimage>& image)
 bool widget_image_area::load_image(const QImage& image)
 {
     if (image.isNull())
-        return refuse(tr("holds no pixels"));
+        return refuse(tr("The image holds no pixels"));
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32, Qt::ColorOnly);
     if (argb.isNull()) {
         show_out_of_memory_message(image.width(), image.height());
-        return refuse(tr("is too large for the memory available"));
+        return refuse(too_large_reason(QString()));
     }
     image_unified<image_crossbreed> original(argb);
     image_unified<image_freeimage> source(original.impl);
     if (!bool(source.impl))
-        return refuse(tr("is too large for the memory available"));
+        return refuse(too_large_reason(QString()));
     current_file.clear();
     return take(std::move(source), std::move(original), QString());
 }
@@ -302,13 +309,13 @@ void widget_image_area::paste_from_clipboard()
         return;
     const QImage pasted = qvariant_cast<QImage>(mime->imageData());
     if (pasted.isNull()) {
-        refuse(tr("holds no pixels"));
+        refuse(tr("The image holds no pixels"));
         return;
     }
     const QImage argb = pasted.convertToFormat(QImage::Format_ARGB32, Qt::ColorOnly);
     image_unified<image_freeimage> image(argb);
     if (!bool(image.impl)) {
-        refuse(tr("is too large for the memory available"));
+        refuse(too_large_reason(QString()));
         return;
     }
     if (on_paste_image)

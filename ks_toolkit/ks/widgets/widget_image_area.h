@@ -15,7 +15,9 @@ class view_widget;
 // The image panel of a window: loads a file (or takes an image from the clipboard or its
 // owner), keeps it in full quality with a 32-bit display copy, and shows either that original
 // or a modified image the owner provides. A load that cannot give pixels changes nothing and
-// says why through signal_image_load_failed.
+// says why through signal_image_load_failed: a sentence that names the file (or "The image"
+// for one from no file) and says what is wrong, shown as it stands; like the loader's reasons
+// it may lack the final full stop.
 class widget_image_area : public QWidget {
     Q_OBJECT
 public:

@@ -5,8 +5,13 @@
 #include "ks/widgets/view_widget.h"
 #include "ks/widgets/widget_image_area.h"
 
+#include "ks/foundation/languages.h"
+
+#include <FreeImage.h>
+
 #include <QFile>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 namespace {
@@ -212,6 +217,87 @@ TEST_F(loading, a_corrupt_or_missing_file_keeps_everything_from_every_source)
         }
         expect_same(before, shown_state(*window));
     }
+}
+
+// A JPEG cut off halfway, as a copy that stopped early leaves it.
+void write_truncated_jpeg(const QString& path)
+{
+    FIBITMAP* bitmap = FreeImage_Allocate(160, 120, 24);
+    for (unsigned y = 0; y < 120; ++y) {
+        BYTE* row = FreeImage_GetScanLine(bitmap, int(y));
+        for (unsigned x = 0; x < 160; ++x) {
+            const uint32_t n = test_support::noise(int(x), int(y));
+            row[3 * x] = BYTE(n), row[3 * x + 1] = BYTE(n >> 8), row[3 * x + 2] = BYTE(n >> 16);
+        }
+    }
+    ASSERT_TRUE(FreeImage_Save(FIF_JPEG, bitmap, path.toLocal8Bit().constData(), JPEG_QUALITYGOOD));
+    FreeImage_Unload(bitmap);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+}
+
+TEST_F(loading, the_failure_box_says_in_one_sentence_what_is_wrong_with_which_file)
+{
+    const QString truncated = folder + "/trunc50.jpg";
+    write_truncated_jpeg(truncated);
+    auto window = make_window({negative});
+    window->resize(1050, 897);
+    window->show();
+    settle();
+    window->dialogs.open_files = [&](QWidget*, const QString&, const QString&, const QString&) {
+        return QStringList{truncated};
+    };
+    const QString scratch = test_support::scratch_dir("loading_failure_box");
+
+    const struct {
+        const char* language;
+        const char* title;
+        const char* text; // the file's name, what is wrong, the decoder's own words, a full stop
+    } cases[] = {
+        {"en", "Could not load image", "trunc50.jpg is damaged or incomplete (Premature end of JPEG file)."},
+        {"de", "Bild konnte nicht geladen werden", "trunc50.jpg ist beschädigt oder unvollständig (Premature end of JPEG file)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (QString(c.language) != "en")
+            ks::install_translators(qApp, c.language);
+        QStringList titles, texts;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                titles << box->windowTitle();
+                texts << box->text();
+                box->grab().save(scratch + "/failure_box_" + c.language + ".png");
+                box->close();
+            }
+        });
+        closer.start(20);
+        window->button_load_file->click();
+        settle();
+        closer.stop();
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(titles.first(), QString::fromUtf8(c.title));
+        EXPECT_EQ(texts.first(), QString::fromUtf8(c.text));
+        EXPECT_EQ(window->widget_image_area->current_file, negative);
+    }
+
+    // A load nobody asked for writes the same sentence to the log, after the file's path.
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { lines << text; });
+    EXPECT_FALSE(window->load_image_file(truncated));
+    qInstallMessageHandler(previous);
+    lines = lines.filter("was not loaded");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.first().endsWith("The image \"" + truncated +
+                                       "\" was not loaded. trunc50.jpg is damaged or incomplete (Premature end of JPEG file)."))
+        << lines.first().toStdString();
 }
 
 TEST_F(loading, a_corrupt_file_on_the_command_line_starts_empty_and_quiet)

@@ -123,16 +123,25 @@ TEST_F(image_area, undecodable_input_changes_nothing_and_says_why)
     whole.resize(bytes.size() / 3);
     whole.close();
     QDir(dir).mkdir("folder.png");
+    QFile(dir + "/empty.jpg").open(QIODevice::WriteOnly);
+    {
+        QFile notes(dir + "/notes.xyz");
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("no picture in here");
+    }
 
+    // Every reason is a sentence of its own that names the file: the window shows it alone.
     const struct {
         const char* name;
         std::function<bool()> load;
         const char* reason_begins;
     } cases[] = {
-        {"truncated_png", [&] { return area.load_image(dir + "/cut.png"); }, "is damaged or incomplete ("},
-        {"folder", [&] { return area.load_image(dir + "/folder.png"); }, "is a folder"},
-        {"null_qimage", [&] { return area.load_image(QImage()); }, "holds no pixels"},
-        {"empty_freeimage", [&] { return area.load_image(ks::image_unified<ks::image_freeimage>()); }, "holds no pixels"},
+        {"truncated_png", [&] { return area.load_image(dir + "/cut.png"); }, "cut.png is damaged or incomplete ("},
+        {"folder", [&] { return area.load_image(dir + "/folder.png"); }, "folder.png is a folder"},
+        {"empty_file", [&] { return area.load_image(dir + "/empty.jpg"); }, "empty.jpg is empty"},
+        {"unknown_format", [&] { return area.load_image(dir + "/notes.xyz"); }, "notes.xyz is not an image format"},
+        {"null_qimage", [&] { return area.load_image(QImage()); }, "The image holds no pixels"},
+        {"empty_freeimage", [&] { return area.load_image(ks::image_unified<ks::image_freeimage>()); }, "The image holds no pixels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +155,7 @@ TEST_F(image_area, undecodable_input_changes_nothing_and_says_why)
         EXPECT_EQ(area.image_source.width(), 30);
         EXPECT_EQ(shown(), before);
     }
-    EXPECT_EQ(failed.at(0).at(0).toString(), "holds no pixels");
+    EXPECT_EQ(failed.at(0).at(0).toString(), "The image holds no pixels");
 
     // A path that does not exist is not a load at all.
     failed.clear();
