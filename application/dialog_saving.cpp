@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-dialog_saving::dialog_saving(QWidget* parent)
+dialog_saving::dialog_saving(QWidget* parent, Qt::WindowModality modality)
     : QDialog(parent)
 {
     setStyleSheet("background-color:rgb(47,47,47);         color:rgb(198,213,210);         "
@@ -28,5 +28,6 @@ dialog_saving::dialog_saving(QWidget* parent)
     QLabel* text = new QLabel(tr("Saving... please wait..."));
     text->setAlignment(Qt::AlignCenter);
     inner->add(text, (p::style_sheet = "font-size:14px;"));
+    setWindowModality(modality);
     show();
 }

@@ -86,8 +86,7 @@ void MainWindow::save_image()
         settings.setValue("dir_save", QFileInfo(path).absolutePath());
 
         // Closed on every way out, before any message is shown.
-        std::unique_ptr<dialog_saving> saving(new dialog_saving(this));
-        saving->setWindowModality(Qt::ApplicationModal);
+        std::unique_ptr<dialog_saving> saving(new dialog_saving(this, Qt::ApplicationModal));
         QCoreApplication::processEvents();
         failed = !pipeline.save_image(widget_image_area->image_source, path,
                                       development_pipeline::save_quality(path, settings), &error);

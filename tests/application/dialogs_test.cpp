@@ -92,8 +92,10 @@ TEST_F(settings_dialog, ok_writes_the_language_and_closing_does_not)
 TEST(saving_dialog, shows_a_fixed_notice)
 {
     QWidget owner;
-    dialog_saving dialog(&owner);
+    dialog_saving dialog(&owner, Qt::ApplicationModal);
     EXPECT_TRUE(dialog.isVisible());
+    // Shown already modal: a modality set after show would be ignored.
+    EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
     EXPECT_EQ(dialog.windowTitle(), "Saving...");
     EXPECT_EQ(dialog.size(), QSize(285, 70));
     dialog.resize(500, 300);

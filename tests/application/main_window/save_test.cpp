@@ -105,6 +105,36 @@ TEST_F(saving, the_developed_image_is_written_in_every_format_at_the_working_siz
     EXPECT_GT(QFileInfo(answer).size(), jpeg_size_low + 1000);
 }
 
+TEST_F(saving, the_saving_notice_is_the_modal_widget_while_the_save_runs)
+{
+    answer = folder + "/modal.png";
+    // The save lets pending events through once its notice is up, before anything is written:
+    // this looks then.
+    bool looked = false;
+    QString modal_class, modal_title;
+    bool written_then = true;
+    throw_from_dialog = [&] {
+        QTimer::singleShot(0, [&] {
+            looked = true;
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal_class = modal->metaObject()->className();
+                modal_title = modal->windowTitle();
+            }
+            written_then = QFile::exists(answer);
+        });
+    };
+    box_closer boxes;
+    window->button_save_image->click();
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(modal_class, "dialog_saving");
+    EXPECT_EQ(modal_title, "Saving...");
+    EXPECT_FALSE(written_then);
+    EXPECT_TRUE(QFile::exists(answer));
+    EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.texts.join("; ").toStdString();
+    // Closed and gone when the save returns: the window takes input again.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(saving, cancelling_writes_nothing_and_a_missing_folder_is_reported)
 {
     const QStringList before = QDir(folder).entryList(QDir::Files);
