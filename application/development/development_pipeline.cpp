@@ -4,6 +4,7 @@
 #include "development/colour_areas.h"
 #include "development/grey_balance.h"
 
+#include "ks/foundation/exception.h"
 #include "ks/foundation/scope_timer.h"
 #include "ks/image/image_threaded_process.h"
 
@@ -57,6 +58,40 @@ void development_pipeline::calculate_image(pixel_iterator begin, pixel_iterator 
     band_kernel.prepare(*this, final_output, develop, begin.width);
     band_kernel.run(source_view(source), reinterpret_cast<uint32_t*>(begin.first), size_t(begin.index()),
                     size_t(end.index()));
+}
+
+void development_pipeline::calculate_edge_image(const QRect& rect, ks::image_access_argb32 source,
+                                                ks::image_access_argb32 destination) const
+{
+    if (rect.width() < 5 || rect.bottom() < rect.top())
+        return;
+    if (int64_t(source.width) * int64_t(source.height) == 0) {
+        // Only read: the view's pointer is not const.
+        source.data = reinterpret_cast<ks::pixel_argb*>(const_cast<uint32_t*>(pixels_of(image_rotated_cropped)));
+        source.width = image_rotated_cropped.width();
+        source.height = image_rotated_cropped.height();
+        source.extra = 0;
+    }
+    const auto inside = [&rect](const ks::image_access_argb32& view) {
+        return rect.left() >= 0 && rect.top() >= 0 && rect.right() < view.width && rect.bottom() < view.height;
+    };
+    KS_ASSERT(inside(source) && inside(destination));
+
+    const auto grey = [](ks::pixel_argb p) { return (int(p.b()) + int(p.g()) + int(p.r())) / 3; };
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const ks::pixel_argb* in = source.row(y);
+        ks::pixel_argb* out = destination.row(y);
+        // Each grey is taken before the pixel's own result is written, so the views may be one.
+        int left = grey(in[rect.left()]);
+        int centre = grey(in[rect.left() + 1]);
+        for (int x = rect.left() + 1; x < rect.right(); ++x) {
+            const int right = grey(in[x + 1]);
+            const int t = std::min(16 * centre - 8 * (left + right), 255);
+            out[x] = t >= 65 ? 0xFFFFFFFFu : 0xFF000000u;
+            left = centre;
+            centre = right;
+        }
+    }
 }
 
 bool development_pipeline::own_pixels(working_image& target)

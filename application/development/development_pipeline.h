@@ -7,6 +7,7 @@
 #include "ks/image/unified_pixel_iterator.h"
 
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -30,6 +31,14 @@ public:
     // through the source mapping from source (an empty view: the working image).
     void calculate_image(pixel_iterator begin, pixel_iterator end, uint64_t band, bool final_output, bool develop,
                          ks::image_access_argb32 source);
+
+    // Turns rect of source (an empty view: the working image) into a black-and-white edge mask
+    // in destination: for each row of rect and each column strictly between its left and right
+    // edge, opaque white where the pixel's grey stands out from its left and right neighbours
+    // (16 a - 8 (a left + a right) >= 65, a = (blue + green + red) / 3), opaque black elsewhere.
+    // A rect narrower than 5 pixels or upside down changes nothing; one that does not lie
+    // inside both views is thrown out as an assertion. Both views may be the same.
+    void calculate_edge_image(const QRect& rect, ks::image_access_argb32 source, ks::image_access_argb32 destination) const;
 
     // Develops the whole target through the band runner, the kernel prepared once for all bands.
     void develop_image(working_image& target, bool final_output, bool develop,
