@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 using ks::json::value;
@@ -66,15 +69,55 @@ TEST(json_writer, integers_and_floats)
     }
 }
 
+// Makes de_DE.UTF-8, which writes a decimal comma, the environment's numeric locale and the
+// process's while it lives: a writer may take its locale from either. Restores both.
+class comma_locale {
+public:
+    comma_locale()
+    {
+        for (auto& v : saved)
+            if (const char* value = std::getenv(v.name))
+                v.value = value, v.set = true;
+        const char* process = std::setlocale(LC_NUMERIC, nullptr);
+        saved_process = process ? process : "C";
+        unsetenv("LC_ALL");
+        setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
+        installed = std::setlocale(LC_NUMERIC, "") != nullptr;
+    }
+    ~comma_locale()
+    {
+        for (const auto& v : saved)
+            v.set ? setenv(v.name, v.value.c_str(), 1) : unsetenv(v.name);
+        std::setlocale(LC_NUMERIC, saved_process.c_str());
+    }
+    bool installed = false;
+
+private:
+    struct variable {
+        const char* name;
+        std::string value;
+        bool set = false;
+    } saved[2] = {{"LC_ALL", {}}, {"LC_NUMERIC", {}}};
+    std::string saved_process;
+};
+
 TEST(json_writer, decimal_point_in_a_comma_locale)
 {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    comma_locale comma;
+    ASSERT_TRUE(comma.installed) << "the de_DE.UTF-8 locale is missing: tools/install-deps.sh generates it";
+    // Without a comma from printf here the test would check nothing.
+    char plain[32];
+    std::snprintf(plain, sizeof plain, "%f", 2.5);
+    ASSERT_STREQ(plain, "2,500000");
+
     EXPECT_EQ(value(2.5).to_json(true, 0, "%f"), "2.500000");
+    EXPECT_EQ(value(-0.125).to_json(false, 0, "%.3f"), "-0.125");
+    value nested = value::make_object();
+    value numbers = value::make_array();
+    numbers.push(value(1.5));
+    nested.add("n", numbers);
+    EXPECT_EQ(nested.to_json(false, 0, "%f"), "{\"n\":[1.500000]}");
     EXPECT_EQ(parse("[1.5]").array.at(0).floating, 1.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(json_escapes, table_and_round_trip)
