@@ -39,7 +39,8 @@ private:
     QString text_top;
     QString text_bot;
     QString dots;
-    QTimer animation_timer;
+    // Also a child of the overlay, so its ticks can be driven without waiting on the clock.
+    QTimer animation_timer{this};
     bool animated;
     int dot_count = 0;
 };
