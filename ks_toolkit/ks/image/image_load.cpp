@@ -477,6 +477,18 @@ FIBITMAP* load_from_view(FREE_IMAGE_FORMAT format, const decoder_view& view, int
     return FreeImage_LoadFromHandle(format, &io, &handle, flags);
 }
 
+// Every tag comes from ExifTool reading the file itself (see decoder_view). What FreeImage's
+// readers kept of the file's metadata would reach its writers on saving: copied past the tag
+// filter (XMP, comments, PNG text, a thumbnail of the unturned picture) or not writable at all
+// (a TIFF's renamed GPS entry reads as the EXIF tag 34852, on which the TIFF writer crashes).
+// The ICC profile, resolution and transparency are no metadata models and stay.
+void drop_decoder_metadata(FIBITMAP* bitmap)
+{
+    for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
+        FreeImage_SetMetadata(FREE_IMAGE_MDMODEL(model), bitmap, nullptr, nullptr);
+    FreeImage_SetThumbnail(bitmap, nullptr);
+}
+
 // Decodes bytes into the image (the shared part of load and loadFromData), which must be empty.
 decode_result decode_into(image_freeimage& image, const QByteArray& bytes, const exif_tag_map& tags, const load_source& source)
 {
@@ -551,6 +563,7 @@ decode_result decode_into(image_freeimage& image, const QByteArray& bytes, const
             return failure(decoder_failure_reason(source, messages));
         }
     }
+    drop_decoder_metadata(bitmap);
     QString too_large;
     if (!size_acceptable(FreeImage_GetWidth(bitmap), FreeImage_GetHeight(bitmap),
                          working_bytes_per_pixel(FreeImage_GetImageType(bitmap), FreeImage_GetBPP(bitmap)), what, &too_large)) {

@@ -1,4 +1,5 @@
 #include "dng_fixture.h"
+#include "ks/image/image_file_checks.h"
 #include "ks/image/image_unified.h"
 #include "support/image_mutations.h"
 #include "support/test_support.h"
@@ -43,6 +44,32 @@ struct quiet {
         std::cerr.rdbuf(old_err);
     }
 };
+
+// The bitmap FreeImage decodes from the decoder's view of a file, as loading hands it over.
+FIBITMAP* decode_view(FREE_IMAGE_FORMAT format, const QByteArray& bytes)
+{
+    struct handle {
+        ks::decoder_view view;
+        uint64_t position = 0;
+    } h{ks::decoder_view(int(format), bytes)};
+    FreeImageIO io{};
+    io.read_proc = [](void* buffer, unsigned size, unsigned count, fi_handle p) -> unsigned {
+        auto* self = static_cast<handle*>(p);
+        const uint64_t n = size ? self->view.read(self->position, buffer, uint64_t(size) * count) : 0;
+        self->position += n;
+        return size ? unsigned(n / size) : 0;
+    };
+    io.seek_proc = [](fi_handle p, long offset, int origin) -> int {
+        auto* self = static_cast<handle*>(p);
+        const int64_t base = origin == SEEK_CUR ? int64_t(self->position) : origin == SEEK_END ? int64_t(self->view.size()) : 0;
+        if (base + offset < 0)
+            return -1;
+        self->position = uint64_t(base + offset);
+        return 0;
+    };
+    io.tell_proc = [](fi_handle p) -> long { return long(static_cast<handle*>(p)->position); };
+    return FreeImage_LoadFromHandle(format, &io, &h, 0);
+}
 
 // An image loaded before each damaged file: a failed load must leave it exactly as it was.
 struct previous_image {
@@ -345,12 +372,19 @@ TEST(image_damage, freeimage_never_reads_exif_or_iptc_blocks)
         ks::image_freeimage image;
         image.load(path, {});
         ASSERT_NE(image.bitmap, nullptr);
+        FIBITMAP* viewed = decode_view(FreeImage_GetFileType(path.toUtf8().constData()), tagged);
+        ASSERT_NE(viewed, nullptr);
         if (!QString(name).endsWith(".tif")) { // a TIFF's own first-directory tags count as EXIF there
-            EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, image.bitmap), 0u);
+            EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_MAIN, viewed), 0u);
         }
-        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_EXIF, image.bitmap), 0u);
-        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_GPS, image.bitmap), 0u);
-        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, image.bitmap), 0u);
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_EXIF, viewed), 0u);
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_EXIF_GPS, viewed), 0u);
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, viewed), 0u);
+        FreeImage_Unload(viewed);
+        // What the readers did take (a TIFF's renamed GPS entry among it) does not stay with
+        // the loaded bitmap, where FreeImage's writers would find it.
+        for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
+            EXPECT_EQ(FreeImage_GetMetadataCount(FREE_IMAGE_MDMODEL(model), image.bitmap), 0u) << "model " << model;
         const QByteArray pixels(reinterpret_cast<const char*>(image.data_row(0)), image.width() * 4 * image.height());
 
         // Every entry of the EXIF and GPS IFDs (and, in a JPEG, of the first IFD) made to claim
