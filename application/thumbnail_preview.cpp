@@ -23,10 +23,19 @@ const QImage& no_preview_image()
 QImage make_preview(const QString& path) noexcept
 {
     try {
-        // Pixels only: a preview needs no metadata, and a plain decode starts no ExifTool.
+        // Pixels only, as a plain load decodes them (no metadata, no ExifTool, no turn), and no
+        // larger than the preview needs: a JPEG is reduced inside its decoder, and a file too
+        // large for loading is not decoded at all.
+        QSize stated;
+        const ks::needed_size needed = [&stated](const QSize& size) {
+            stated = size;
+            return preview_size(size.width(), size.height());
+        };
         ks::image_unified<ks::image_crossbreed> image;
-        if (image.load(path, true, false, true) && image.width() > 0 && image.height() > 0) {
-            const QSize size = preview_size(image.width(), image.height());
+        image.impl = ks::image_crossbreed(path, needed, nullptr);
+        if (image.width() > 0 && image.height() > 0 && !stated.isEmpty()) {
+            // The shape comes from the file's own size, not from the rounded one of a reduced decode.
+            const QSize size = preview_size(stated.width(), stated.height());
             ks::image_unified<ks::image_crossbreed> scaled = image.scaled_fast(size.width(), size.height());
             const QImage& preview = scaled.impl;
             if (preview.size() == size)

@@ -1,6 +1,10 @@
 #include "angle_fold.h"
 #include "folder_images.h"
+#include "ks/image/exiftool_worker.h"
+#include "ks/image/image_unified.h"
+#include "support/claimed_size_fixtures.h"
 #include "support/test_support.h"
+#include "support/tiff_fixtures.h"
 #include "thumbnail_preview.h"
 
 #include <QDir>
@@ -11,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -59,6 +66,44 @@ QByteArray oversized_png()
     qToBigEndian<quint32>(crc32_of(ihdr), word);
     png.append(word, 4);
     return png;
+}
+
+// The preview as the strip made it before: the whole picture decoded, then scaled_fast.
+QImage full_decode_preview(const QString& path)
+{
+    ks::image_unified<ks::image_crossbreed> full;
+    full.impl = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    if (full.empty())
+        return QImage();
+    const QSize size = preview_size(full.width(), full.height());
+    return full.scaled_fast(size.width(), size.height()).impl;
+}
+
+// The largest difference of any channel of any pixel; -1 when the sizes differ.
+int largest_difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                              std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
+// Smooth everywhere, so sampling the whole picture and the decoder's reduction of it agree.
+bool write_smooth_jpeg(const QString& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = qRgb(30 + 190 * x / width, 220 - 170 * y / height, 70 + 120 * (x + y) / (width + height));
+    }
+    return image.save(path, "JPEG", 90);
 }
 
 struct default_locale {
@@ -186,4 +231,80 @@ TEST(folder_images, no_folder_lists_nothing)
         EXPECT_EQ(paths, std::vector<QString>{"/kept.png"}) << c.name;
     }
     QDir::setCurrent(previous);
+}
+
+TEST(thumbnail_preview, headers_stating_huge_pictures_are_never_decoded)
+{
+    const QString dir = test_support::scratch_dir("previews_stating_huge");
+    struct {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+    } const cases[] = {
+        {"JPEG stating 65500 x 65500", "huge.jpg", test_support::jpeg_stating(65500, 65500)},
+        {"PNG stating 100000 x 100000", "huge.png", test_support::png_stating(100000, 100000)},
+        {"TIFF stating 100000 x 100000", "huge.tif", test_support::tiff_stating(100000, 100000)},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + "/" + c.file;
+        ASSERT_TRUE(test_support::write_file(path, c.bytes)) << c.name;
+        const test_support::peak_memory_watch memory;
+        ASSERT_TRUE(memory.started);
+        QImage preview;
+        const auto start = std::chrono::steady_clock::now();
+        std::thread worker([&] { preview = make_preview(path); });
+        worker.join();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(preview, no_preview_image()) << c.name;
+        EXPECT_LT(seconds, 1.0) << c.name;
+        EXPECT_LT(memory.growth(), uint64_t(256) << 20) << c.name;
+    }
+}
+
+TEST(thumbnail_preview, ordinary_files_look_as_a_full_decode_made_them)
+{
+    const QString dir = test_support::scratch_dir("previews_ordinary");
+    ASSERT_TRUE(write_smooth_jpeg(dir + "/24mp.jpg", 6000, 4000));
+    ASSERT_TRUE(write_smooth_jpeg(dir + "/odd.jpg", 4001, 2999));
+    // The preview shows what the file stores, as it always has: the decoder does not turn it.
+    ASSERT_TRUE(write_smooth_jpeg(dir + "/turned.jpg", 3000, 2000));
+    ASSERT_TRUE(ks::exiftool::write_tags(dir + "/turned.jpg", {{"Orientation#", "6"}}));
+    ASSERT_TRUE(test_support::write_tiff16(dir + "/scan.tif", 1500, 1000, test_support::make_profile(), [](int x, int y, uint16_t* rgb) {
+        rgb[0] = uint16_t(8000 + 40 * x);
+        rgb[1] = uint16_t(60000 - 50 * y);
+        rgb[2] = uint16_t(20000 + 10 * (x + y));
+    }));
+
+    struct {
+        const char* name;
+        const char* file;
+        QSize stated;
+        bool reduced; // decoded inside the decoder at a fraction of its size
+        int tolerance;
+    } const cases[] = {
+        {"24 MP JPEG", "24mp.jpg", QSize(6000, 4000), true, 6},
+        {"JPEG of odd size", "odd.jpg", QSize(4001, 2999), true, 6},
+        {"JPEG with EXIF Rotate 90 CW", "turned.jpg", QSize(3000, 2000), true, 6},
+        {"16-bit TIFF", "scan.tif", QSize(1500, 1000), false, 0},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + "/" + c.file;
+        const test_support::peak_memory_watch memory;
+        ASSERT_TRUE(memory.started);
+        QImage preview;
+        std::thread worker([&] { preview = make_preview(path); });
+        worker.join();
+        const uint64_t growth = memory.growth();
+
+        const QImage before = full_decode_preview(path);
+        ASSERT_EQ(before.size(), preview_size(c.stated.width(), c.stated.height())) << c.name;
+        ASSERT_EQ(preview.size(), before.size()) << c.name;
+        EXPECT_EQ(preview.format(), QImage::Format_ARGB32) << c.name;
+        EXPECT_LE(largest_difference(preview, before), c.tolerance) << c.name;
+        // Never a full-size copy: that alone would be width x height x 4 bytes.
+        const uint64_t full_copy = uint64_t(c.stated.width()) * uint64_t(c.stated.height()) * 4;
+        if (c.reduced) {
+            EXPECT_LT(growth, full_copy / 4) << c.name << ": " << (growth >> 20) << " MiB";
+        }
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -52,7 +53,12 @@ QImage image_crossbreed::unset_pixels(int width, int height)
 }
 
 image_crossbreed::image_crossbreed(const QString& path, bool, const exif_tag_map&)
-    : QImage(path)
+    : image_crossbreed(path, needed_size(), nullptr)
+{
+}
+
+image_crossbreed::image_crossbreed(const QString& path, const needed_size& needed, QString* reason)
+    : QImage(read_qimage(path, needed, reason))
 {
     if (!isNull() && format() != QImage::Format_ARGB32)
         convertTo(QImage::Format_ARGB32, Qt::ColorOnly);
@@ -124,6 +130,16 @@ const pixel_argb& image_crossbreed::get(int x, int y) const
 image_unified<image_crossbreed> image_crossbreed::to_crossbreed() const
 {
     return image_unified<image_crossbreed>(static_cast<const QImage&>(*this));
+}
+
+template <>
+image_unified<image_crossbreed>::image_unified(const QString& path, bool decode_only, bool second, bool apply_orientation)
+{
+    // The flags come first: a decode-only load keeps the image's own.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    is_jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    is_tiff = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+    load(path, decode_only, second, apply_orientation);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 #include "ks/image/image_simple.h"
+#include "ks/image/qt_image_reader.h"
 
 #include <QColor>
 #include <QImage>
@@ -14,8 +15,12 @@ public:
     using pixel_type = pixel_argb;
 
     image_crossbreed() = default;
-    // Reads an image file through Qt and converts it to ARGB32; the bool and the tags are ignored.
+    // Reads an image file through Qt (read_qimage: a file too large for loading is not decoded)
+    // and converts it to ARGB32; the bool and the tags are ignored.
     image_crossbreed(const QString& path, bool, const exif_tag_map&);
+    // The same, with a JPEG decoded no larger than `needed` asks (read_qimage), and the reason
+    // when nothing could be decoded.
+    image_crossbreed(const QString& path, const needed_size& needed, QString* reason);
     // width x height ARGB32, every pixel set to value; the out-of-memory message when Qt refuses.
     image_crossbreed(int width, int height, const pixel_argb& value);
     image_crossbreed(const image_crossbreed& other);

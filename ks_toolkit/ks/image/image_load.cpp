@@ -845,12 +845,13 @@ bool image_unified<Impl>::load(const QString& path, bool decode_only, bool, bool
         oriented_by_decoder = result.oriented;
         loaded = result.ok && bool(next.impl);
         reason = result.reason;
+    } else if constexpr (std::is_same<Impl, image_crossbreed>::value) {
+        // Qt's reader says why it decoded nothing (a header stating too large a picture among them).
+        next.impl = image_crossbreed(path, needed_size(), &reason);
+        loaded = !next.impl.isNull();
     } else {
         next.impl = Impl(path, false, next.tags);
-        if constexpr (std::is_same<Impl, image_crossbreed>::value)
-            loaded = !next.impl.isNull();
-        else
-            loaded = next.impl.count() > 0;
+        loaded = next.impl.count() > 0;
         if (!loaded)
             reason = QCoreApplication::translate("ks::image_load", "%1 could not be read as an image").arg(QFileInfo(path).fileName());
     }

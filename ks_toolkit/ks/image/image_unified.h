@@ -72,6 +72,10 @@ public:
     // FreeImage: a 32-bit bitmap holding the QImage's 32-bit pixels. QImage-backed: a deep copy.
     explicit image_unified(const QImage& source);
 
+    // QImage-backed only: is_jpeg and is_tiff from the file's suffix, then load with the flags.
+    // A file that does not load (among them one too large for loading) leaves the image empty.
+    image_unified(const QString& path, bool decode_only, bool, bool apply_orientation);
+
     image_unified(const image_unified&) = default;
     image_unified(image_unified&&) = default;
     image_unified& operator=(const image_unified&) = default;
@@ -142,5 +146,7 @@ template <>
 image_unified<image_freeimage>::image_unified(const QImage& source);
 template <>
 image_unified<image_crossbreed>::image_unified(const QImage& source);
+template <>
+image_unified<image_crossbreed>::image_unified(const QString& path, bool decode_only, bool, bool apply_orientation);
 
 } // namespace ks
