@@ -55,6 +55,9 @@ quit_signals::quit_signals(std::initializer_list<int> signal_numbers, QObject* p
     action.sa_flags = SA_RESTART;
     for (const int signal_number : signal_numbers) {
         replaced entry{signal_number, {}};
+        // A signal ignored from the start stays ignored: `nohup` and background jobs ask for that.
+        if (::sigaction(signal_number, nullptr, &entry.previous) == 0 && !(entry.previous.sa_flags & SA_SIGINFO) && entry.previous.sa_handler == SIG_IGN)
+            continue;
         if (::sigaction(signal_number, &action, &entry.previous) != 0) {
             qWarning("%s: sigaction(%d) failed: %s", __PRETTY_FUNCTION__, signal_number, std::strerror(errno));
             continue;

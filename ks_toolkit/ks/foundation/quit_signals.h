@@ -15,15 +15,16 @@ namespace ks {
 // its window's close ends it. The handler only writes the signal number to a socket pair (the
 // one async-signal-safe step); a QSocketNotifier reads it.
 //
-// One object at a time per process; destroying it restores the dispositions it replaced.
+// A signal found ignored (`nohup`, a background job's SIGINT) is left ignored. One object at a
+// time per process; destroying it restores the dispositions it replaced.
 class quit_signals : public QObject {
     Q_OBJECT
 public:
     explicit quit_signals(std::initializer_list<int> signal_numbers = {SIGTERM, SIGINT, SIGHUP}, QObject* parent = nullptr);
     ~quit_signals() override;
 
-    // False when the handlers could not be installed (another object is active, or the socket
-    // pair or sigaction failed); the signals then keep their previous dispositions.
+    // False when no handler was installed (another object is active, every signal is ignored,
+    // or the socket pair or sigaction failed); the signals then keep their dispositions.
     bool is_active() const { return notifier != nullptr; }
 
 signals:

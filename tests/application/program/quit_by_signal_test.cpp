@@ -26,6 +26,18 @@ struct signal_case {
 
 class halvaro_ended_by : public ::testing::TestWithParam<signal_case> {};
 
+// Started as from the desktop: a signal that the test runner ignores (a background job ignores
+// SIGINT) is not ignored by the program, which would then leave it so.
+class program_process : public ks::platform::parent_bound_process {
+protected:
+    void setupChildProcess() override
+    {
+        parent_bound_process::setupChildProcess();
+        for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
+            ::signal(signal_number, SIG_DFL);
+    }
+};
+
 QByteArray tail_of(const QString& path)
 {
     return test_support::read_proc_file(path).right(4000);
@@ -59,7 +71,7 @@ TEST_P(halvaro_ended_by, quits_through_the_window_and_leaves_no_exiftool)
     const QString output = dir + "/output.txt";
 
     test_support::kill_on_exit cleanup;
-    ks::platform::parent_bound_process halvaro;
+    program_process halvaro;
     halvaro.setProcessEnvironment(environment);
     halvaro.setProcessChannelMode(QProcess::MergedChannels);
     halvaro.setStandardOutputFile(output);

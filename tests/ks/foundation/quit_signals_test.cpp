@@ -31,12 +31,39 @@ struct deliveries {
     std::vector<QThread*> threads;
 };
 
+// The three signals start at their default action whatever the test runner passed on (a
+// background job ignores SIGINT), and get back what they had afterwards.
+class quit_signals_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        for (size_t i = 0; i < 3; ++i)
+            ASSERT_EQ(::sigaction(numbers[i], &default_action, &saved[i]), 0);
+    }
+    void TearDown() override
+    {
+        for (size_t i = 0; i < 3; ++i)
+            ::sigaction(numbers[i], &saved[i], nullptr);
+    }
+    using handler = void (*)(int);
+    static handler handler_of(int signal_number)
+    {
+        struct sigaction now {};
+        ::sigaction(signal_number, nullptr, &now);
+        return now.sa_handler;
+    }
+    const int numbers[3] = {SIGTERM, SIGINT, SIGHUP};
+    struct sigaction saved[3] {};
+};
+
 struct signal_case {
     const char* name;
     int signal_number;
 };
 
-class quit_signals_each : public ::testing::TestWithParam<signal_case> {};
+class quit_signals_each : public quit_signals_test, public ::testing::WithParamInterface<signal_case> {};
 
 } // namespace
 
@@ -66,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(by_signal, quit_signals_each,
 
 // The handler never blocks: a burst of signals while nobody reads finishes, and what is read
 // afterwards is that signal and nothing else.
-TEST(quit_signals, a_burst_while_nobody_reads_does_not_block)
+TEST_F(quit_signals_test, a_burst_while_nobody_reads_does_not_block)
 {
     ks::quit_signals watcher({SIGTERM});
     ASSERT_TRUE(watcher.is_active());
@@ -80,36 +107,34 @@ TEST(quit_signals, a_burst_while_nobody_reads_does_not_block)
         ASSERT_EQ(n, SIGTERM);
 }
 
-// Only one watcher at a time; the one that goes gives the signals back as it found them.
-TEST(quit_signals, second_watcher_stays_inactive_and_dispositions_are_restored)
+// A signal ignored from the start (nohup) stays ignored; only one watcher at a time; the one
+// that goes gives the signals back as it found them.
+TEST_F(quit_signals_test, leaves_ignored_signals_alone_and_restores_the_rest)
 {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    struct sigaction before {};
-    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
-    struct sigaction term_before {};
-    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &term_before), 0);
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, nullptr), 0);
     {
         ks::quit_signals first({SIGHUP, SIGTERM});
         ASSERT_TRUE(first.is_active());
+        EXPECT_EQ(handler_of(SIGHUP), SIG_IGN);
         deliveries got(first);
         {
-            ks::quit_signals second({SIGHUP});
+            ks::quit_signals second({SIGINT});
             EXPECT_FALSE(second.is_active());
+            EXPECT_EQ(handler_of(SIGINT), SIG_DFL);
         }
-        // The inactive one restored nothing: the first still gets the signal.
+        // The inactive one restored nothing: the first still gets its signal. Both numbers
+        // would be read together, the ignored one first.
         std::raise(SIGHUP);
+        std::raise(SIGTERM);
         got.wait_for(1);
-        EXPECT_EQ(got.numbers, std::vector<int>{SIGHUP});
+        EXPECT_EQ(got.numbers, std::vector<int>{SIGTERM});
     }
-    struct sigaction now {};
-    ASSERT_EQ(::sigaction(SIGHUP, nullptr, &now), 0);
-    EXPECT_EQ(now.sa_handler, SIG_IGN);
-    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
-    EXPECT_EQ(now.sa_handler, term_before.sa_handler);
-    ::sigaction(SIGHUP, &before, nullptr);
+    EXPECT_EQ(handler_of(SIGHUP), SIG_IGN);
+    EXPECT_EQ(handler_of(SIGTERM), SIG_DFL);
 
-    // A new one can be made once the first is gone.
-    ks::quit_signals again({SIGHUP});
-    EXPECT_TRUE(again.is_active());
+    // A new one can be made once the first is gone; with every signal ignored there is none.
+    EXPECT_TRUE(ks::quit_signals({SIGTERM}).is_active());
+    EXPECT_FALSE(ks::quit_signals({SIGHUP}).is_active());
 }
