@@ -51,7 +51,7 @@ quit_signals::quit_signals(std::initializer_list<int> signal_numbers, QObject* p
     struct sigaction action {};
     action.sa_handler = write_signal_number;
     sigemptyset(&action.sa_mask);
-    // Interrupted system calls elsewhere in the program go on as if nothing happened.
+    // Reads and writes elsewhere that the signal interrupts are restarted, not failed with EINTR.
     action.sa_flags = SA_RESTART;
     for (const int signal_number : signal_numbers) {
         replaced entry{signal_number, {}};
