@@ -5,6 +5,7 @@
 #include "ks/foundation/message_handler.h"
 #include "ks/foundation/processor_check.h"
 #include "ks/foundation/proxy_style.h"
+#include "ks/foundation/quit_signals.h"
 #include "ks/widgets/application.h"
 
 #include <QApplication>
@@ -41,14 +42,30 @@ int main(int argc, char* argv[])
 
         ks::application_log::init(&app);
 
+        // SIGTERM (a logout, `kill`), SIGINT and SIGHUP end the program as closing the window
+        // does. Here only the loop is left: the signal may come while an action runs the event
+        // loop from inside the window, which must not close under it. It closes below.
+        bool quit_by_signal = false;
+        ks::quit_signals quit_signals;
+        QObject::connect(&quit_signals, &ks::quit_signals::received, &app, [&quit_by_signal](int) {
+            quit_by_signal = true;
+            QCoreApplication::exit(0);
+        });
+
         MainWindow* window = app.create_window();
         app.setQuitOnLastWindowClosed(true);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
 
-        result = app.exec();
-        // Still there when the loop was ended otherwise than by closing it ("Quit now").
-        delete app.main_window();
+        // A signal that came while the window was being built found no loop to leave.
+        if (!quit_by_signal)
+            result = app.exec();
+        // Still there when the loop was ended otherwise than by closing it (a signal, "Quit now").
+        if (MainWindow* still_open = app.main_window()) {
+            if (quit_by_signal)
+                still_open->close();
+            delete still_open;
+        }
     }
     return result;
 }

@@ -1,4 +1,5 @@
 #include "ks/image/exiftool_worker.h"
+#include "ks/platform/parent_bound_process.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ bool exif_response::await(int milliseconds)
 // exiftool_worker
 
 exiftool_worker::exiftool_worker(QObject* parent)
-    : QObject(parent), process(new QProcess(this))
+    : QObject(parent), process(new platform::parent_bound_process(this))
 {
     process->setReadChannel(QProcess::StandardOutput);
     connect(process, &QProcess::readyReadStandardOutput, this, &exiftool_worker::read_output);
@@ -190,6 +191,17 @@ exiftool_worker::~exiftool_worker()
     shutdown();
 }
 
+// ExifTool is killed by the kernel when the thread that started it ends (so it never outlives
+// a killed program): it must be started on the worker's thread, which lives as long as the
+// worker, never on a caller's thread that may end first (a thumbnail job's).
+bool exiftool_worker::on_own_thread(const char* caller) const
+{
+    if (QThread::currentThread() == thread())
+        return true;
+    qWarning("%s: Not starting exiftool from a thread other than the worker's.", caller);
+    return false;
+}
+
 QString exiftool_worker::find_script()
 {
     const QString override_path = qEnvironmentVariable("HALVARO_EXIFTOOL");
@@ -205,6 +217,8 @@ QString exiftool_worker::find_script()
 
 bool exiftool_worker::start()
 {
+    if (!on_own_thread(__PRETTY_FUNCTION__))
+        return false;
     const QString script = find_script();
     if (script.isEmpty()) {
         qWarning("%s: Could not start exiftool: %s (%d).", __PRETTY_FUNCTION__,
@@ -226,6 +240,8 @@ bool exiftool_worker::start()
 
 bool exiftool_worker::send_restart()
 {
+    if (!on_own_thread(__PRETTY_FUNCTION__))
+        return false;
     while (process->state() == QProcess::Running) {
         process->write("-stay_open\n0\n");
         if (!process->waitForFinished(500))

@@ -64,7 +64,9 @@ private:
 using exif_response_ptr = std::shared_ptr<exif_response>;
 
 // Owns the ExifTool process (stay-open mode) and lives on the thread "Exiftol IO Worker".
-// Commands are sent one at a time; each answer ends with its ready marker.
+// Commands are sent one at a time; each answer ends with its ready marker. The process is
+// started on that thread only, and the kernel kills it when that thread ends, so it never
+// outlives a program that was killed or crashed.
 class exiftool_worker : public QObject {
     Q_OBJECT
 public:
@@ -92,6 +94,7 @@ public slots:
     void do_ping();
 
 private:
+    bool on_own_thread(const char* caller) const;
     bool write(const QString& text);
     void fail_pending(exif_error error_code);
     void on_finished(int exit_code, QProcess::ExitStatus status);

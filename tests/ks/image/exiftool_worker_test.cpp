@@ -1,12 +1,18 @@
 #include "ks/image/exiftool_worker.h"
+#include "ks/platform/parent_bound_process.h"
+#include "support/child_processes.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -169,6 +175,12 @@ TEST(exiftool_worker, answers_plain_threads_and_starts_once_for_concurrent_first
     for (const QString& a : artists)
         EXPECT_EQ(a, "thread");
     EXPECT_EQ(messages.count("Worker started: Ok"), 1);
+
+    // ExifTool dies with the thread that started it: not with the caller's thread that made the
+    // worker, which has ended by now.
+    const exif_tag_map after = exiftool::read_tags(path);
+    EXPECT_EQ(after.count("Artist") ? after.at("Artist") : QString("<none>"), "thread");
+    EXPECT_EQ(messages.count("Worker started: Ok"), 1);
 }
 
 TEST(exiftool_worker, runs_on_its_named_thread)
@@ -256,4 +268,65 @@ TEST(exiftool_worker, missing_script_fails_fast)
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
     exiftool::shutdown();
     qunsetenv("HALVARO_EXIFTOOL");
+}
+
+namespace {
+
+const char* const holder_variable = "HALVARO_TEST_EXIFTOOL_HOLDER";
+const QByteArray holder_ready_line = "exiftool holder ready";
+
+// The child side of the test below: start the worker, report, and wait to be killed.
+void hold_a_started_worker()
+{
+    ks::exiftool_worker_init();
+    const bool answered = exiftool::start_task("-ver\n")->await(30000);
+    std::printf("%s\n", answered ? holder_ready_line.constData() : "exiftool did not answer");
+    std::fflush(stdout);
+    // Not killed after a minute: the parent is gone without killing us; end as a program does.
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+} // namespace
+
+// A program holding a started worker is killed with SIGKILL: nothing of it can run any more,
+// and its ExifTool must still go at once instead of polling a closed pipe for good.
+TEST(exiftool_worker_lifetime, exiftool_ends_with_a_killed_program)
+{
+    if (qEnvironmentVariableIsSet(holder_variable)) {
+        hold_a_started_worker();
+        return;
+    }
+    const ::testing::TestInfo* self = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(holder_variable, "1");
+    environment.remove("HALVARO_EXIFTOOL");
+
+    test_support::kill_on_exit cleanup;
+    // Bound to this thread itself, so a failed run of this test leaves no holder behind either.
+    ks::platform::parent_bound_process holder;
+    holder.setProcessEnvironment(environment);
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=%1.%2").arg(self->test_suite_name(), self->name())});
+    ASSERT_TRUE(holder.waitForStarted(10000)) << qPrintable(holder.errorString());
+    cleanup.hold(test_support::identity_of(holder.processId()));
+
+    QByteArray output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!output.contains(holder_ready_line) && holder.state() == QProcess::Running && std::chrono::steady_clock::now() < deadline) {
+        holder.waitForReadyRead(100);
+        output += holder.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains(holder_ready_line)) << output.constData();
+
+    const auto found = test_support::children_of(holder.processId(), "-stay_open");
+    ASSERT_EQ(found.size(), 1u) << "ExifTool processes of the holder";
+    const test_support::process_identity exiftool_process = found.front();
+    cleanup.hold(exiftool_process);
+    ASSERT_TRUE(test_support::is_alive(exiftool_process));
+
+    ASSERT_EQ(::kill(pid_t(holder.processId()), SIGKILL), 0);
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(holder.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(test_support::wait_until_gone(exiftool_process, 2000)) << "ExifTool " << exiftool_process.pid << " outlived the killed program";
 }
