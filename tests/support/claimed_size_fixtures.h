@@ -16,15 +16,21 @@
 // resident memory, to show that nothing believes such a header.
 namespace test_support {
 
-// A real 16 x 16 JPEG whose frame header is then made to state width x height (at most 65535).
-inline QByteArray jpeg_stating(int width, int height)
+// A real 16 x 16 grey picture encoded in `format`.
+inline QByteArray small_grey(const char* format)
 {
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(Qt::gray);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "JPEG");
-    QByteArray jpeg = buffer.data();
+    small.save(&buffer, format);
+    return buffer.data();
+}
+
+// A real 16 x 16 JPEG whose frame header is then made to state width x height (at most 65535).
+inline QByteArray jpeg_stating(int width, int height)
+{
+    QByteArray jpeg = small_grey("JPEG");
     const int sof = jpeg.indexOf("\xFF\xC0");
     if (sof < 0)
         return {};
@@ -36,12 +42,7 @@ inline QByteArray jpeg_stating(int width, int height)
 // A real 16 x 16 PNG whose IHDR is then made to state width x height, with its checksum mended.
 inline QByteArray png_stating(uint32_t width, uint32_t height)
 {
-    QImage small(16, 16, QImage::Format_RGB32);
-    small.fill(Qt::gray);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "PNG");
-    QByteArray png = buffer.data();
+    QByteArray png = small_grey("PNG");
     qToBigEndian<quint32>(width, png.data() + 16);
     qToBigEndian<quint32>(height, png.data() + 20);
     const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.constData() + 12), 17);
